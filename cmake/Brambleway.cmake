@@ -1,0 +1,52 @@
+# Shared build helpers: warnings, tests, benchmarks and fuzz targets.
+
+function(brambleway_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+    -Wno-sign-conversion)
+endfunction()
+
+# brambleway_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [DATA_DIR ...])
+# One GoogleTest executable; every test in it becomes a CTest test.
+function(brambleway_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  brambleway_warnings(${name})
+  set(labels unit ${ARG_LABELS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 300
+    ENVIRONMENT "BRAMBLEWAY_BROADCAST_ADDR=127.255.255.255")
+endfunction()
+
+# brambleway_add_benchmark(NAME SOURCES ... LIBS ...)
+# A Google Benchmark executable, also registered as a short CTest run (label "bench").
+function(brambleway_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.05)
+  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 600
+    ENVIRONMENT "BRAMBLEWAY_BROADCAST_ADDR=127.255.255.255")
+endfunction()
+
+# brambleway_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir)
+# A libFuzzer target; its CTest run fuzzes briefly from the corpus kept in the tree.
+# New inputs go to a scratch folder in the build tree, never into the source tree.
+set(BRAMBLEWAY_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
+function(brambleway_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  file(MAKE_DIRECTORY ${scratch})
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=${BRAMBLEWAY_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
+            -print_final_stats=1 ${scratch} ${ARG_CORPUS})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
