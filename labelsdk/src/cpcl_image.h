@@ -1,0 +1,25 @@
+// Image files to CPCL graphics rows: decoding and the reduction to one bit per dot.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace larkwire {
+
+// A decoded image, held between the probe and the conversion.
+struct CpclImage;
+struct CpclImageDeleter {
+    void operator()(CpclImage* image) const;
+};
+using CpclImagePtr = std::unique_ptr<CpclImage, CpclImageDeleter>;
+
+// Decodes the file at a UTF-16 path (the format is chosen by the file's first bytes).
+// Answers 0 with the image and its size, or the non-zero error code of the decoder.
+int CpclProbeImage(const char16_t* path, CpclImagePtr& image, uint32_t& width, uint32_t& height);
+
+// Fills rows (bytesPerRow * height zeroed bytes, bytesPerRow = (width + 7) / 8) with 1 for a
+// dark dot and 0 for a light dot and for pad bits: images of one bit per pixel are copied,
+// every other depth is dithered. Answers 0, or -9 when memory runs out.
+int CpclLoadImageBits(const CpclImage& image, uint32_t width, uint32_t height, uint8_t* rows);
+
+}  // namespace larkwire
