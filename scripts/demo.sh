@@ -5,11 +5,11 @@ cd "$(dirname "$0")/.."
 export BRAMBLEWAY_BROADCAST_ADDR=127.255.255.255
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-bin=build/release
+bin=build/release/bin
 sim_pid=
-if [ -x "$bin/testing/printer-sim/printer-sim" ]; then
-  "$bin/testing/printer-sim/printer-sim" --count 4 --first 127.0.0.10 &
+if [ -x "$bin/printer-sim" ]; then
+  "$bin/printer-sim" --count 4 --first 127.0.0.10 &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait' EXIT
 fi
-"$bin/tool/core/BramblewayForPOS" "$@"
+"$bin/BramblewayForPOS" "$@"
