@@ -5,10 +5,12 @@ function(brambleway_warnings target)
     -Wno-sign-conversion)
 endfunction()
 
-# brambleway_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [DATA_DIR ...])
-# One GoogleTest executable; every test in it becomes a CTest test.
+# brambleway_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...])
+# One GoogleTest executable; every test in it becomes a CTest test, and CTest runs them as
+# separate processes in parallel. Tests that need a fixed port (such as the discovery port)
+# name it in RESOURCE_LOCK so that CTest never runs two of them at once.
 function(brambleway_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
@@ -18,7 +20,7 @@ function(brambleway_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
     ENVIRONMENT "BRAMBLEWAY_BROADCAST_ADDR=127.255.255.255")
 endfunction()
 
