@@ -1,0 +1,26 @@
+// Reading INI files with the rules of the Windows profile-string functions:
+// - section and key names match without regard to letter case;
+// - names and values are trimmed of blanks, and one pair of enclosing quotes ('"' or '\'')
+//   is removed from the value;
+// - the first section of the name counts, and in it the first key of the name;
+// - lines end at CR LF, LF or CR; lines beginning with ';' are comments; lines without '='
+//   hold no key;
+// - a missing or unreadable file, section or key gives the default.
+// The file is 8-bit text in the system code page, or UTF-8 or UTF-16 with a byte-order mark.
+#pragma once
+
+#include <string>
+
+#include "win/Text.h"
+
+namespace win {
+
+// Opens the file anew at every call.
+String GetPrivateProfileString(const String& section, const String& key, const String& defaultValue,
+                               const String& fileName);
+
+// The same rules over a file's bytes already read.
+String ProfileStringFromContent(const std::string& content, const String& section,
+                                const String& key, const String& defaultValue);
+
+}  // namespace win

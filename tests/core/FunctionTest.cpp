@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "TempFolder.h"
+#include "mdlFunction.h"
+#include "mdlGlobal.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+using Pieces = std::vector<String>;
+
+TEST(SplitTextTest, Cases) {
+    struct Case {
+        String text, delimiter;
+        Pieces expected;
+    } cases[] = {
+        {u"192.168.1.20", u".", {u"192", u"168", u"1", u"20"}},
+        {u"a.b.", u".", {u"a", u"b", u""}},
+        {u"", u".", {u""}},
+        {u"whole", u".", {u"whole"}},
+        {u"one\r\ntwo\r\nthree", u"\r\n", {u"one", u"two", u"three"}},
+        {u"one\r\ntwo\r\n", u"\r\n", {u"one", u"two", u""}},
+        {u"aaa", u"aa", {u"", u"a"}},  // left to right, no overlap
+        {u"a,,b", u",", {u"a", u"", u"b"}},
+        {u"xAx", u"a", {u"xAx"}},  // case-sensitive
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitText(c.text, c.delimiter), c.expected);
+}
+
+TEST(CheckIPTest, Cases) {
+    struct Case {
+        String text;
+        bool valid;
+    } cases[] = {
+        {u"192.168.1.1", true}, {u"10.0.0.254", true},       {u"0.0.0.0", true},
+        {u"0x0A.0.0.1", true},  {u"255.255.255.255", false}, {u"192.168.1", false},
+        {u"1.2.3.4.5", false},  {u"a.b.c.d", false},         {u"", false},
+        {u"256.1.1.1", false},  {u"1.2.3.4 x", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckIP(c.text), c.valid) << std::string(c.text.begin(), c.text.end());
+    }
+    EXPECT_EQ(CountSubText(u".", u"1..2.3"), 3);
+    EXPECT_EQ(CountSubText(u"aa", u"aaaa"), 2);
+    EXPECT_EQ(CountSubText(u".", u""), 0);
+}
+
+TEST(ReadTextLinesTest, KeepsNonBlankLinesAsRead) {
+    TempFolder folder;
+    const auto lines = [&](const std::string& content) {
+        folder.Write("view.txt", content);
+        return ReadTextLines(folder.Text("view.txt"));
+    };
+    EXPECT_EQ(lines("5\r\n\r\n   \r\n 7 \r\n"), (Pieces{u"5", u" 7 "}));
+    EXPECT_EQ(lines("5\r\t\x01\r7"), (Pieces{u"5", u"7"}));  // CR alone, no final line end
+    EXPECT_EQ(lines("a\nb\n"), (Pieces{u"a", u"b"}));
+    EXPECT_EQ(lines(""), Pieces{});
+    EXPECT_EQ(ReadTextLines(folder.Text("missing.txt")), Pieces{});
+    EXPECT_EQ(ReadTextLines(folder.Text("")), Pieces{});  // a folder
+    ScopedEnv gbk("BRAMBLEWAY_CODEPAGE", "GBK");
+    EXPECT_EQ(lines("\xB4\xF2\xD3\xA1\r\n"), Pieces{u"打印"});
+}
+
+class IniTextTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FilesPath = folder.Text();
+        LangFileName = u"lang.ini";
+        LangID = u"1033";
+    }
+    void TearDown() override { FilesPath = LangFileName = LangID = u""; }
+    TempFolder folder;
+};
+
+TEST_F(IniTextTest, MissingFileSectionOrKeyGiveTheEmptyText) {
+    EXPECT_EQ(ReadIniText(u"none.ini", u"1033", u"_Version"), u"");
+    folder.Write("lang.ini", "[1033]\n_MSG_Title_Error=Error\n");
+    EXPECT_EQ(ReadIniText(u"lang.ini", u"2052", u"_MSG_Title_Error"), u"");
+    EXPECT_EQ(ReadIniText(u"lang.ini", u"1033", u"_Version"), u"");
+    EXPECT_EQ(ReadIniText(u"lang.ini", u"1033", u"_MSG_Title_Error"), u"Error");
+    folder.Write("lang.ini", "[1033]\n_MSG_Title_Error=Changed\n");
+    EXPECT_EQ(ReadIniText(u"lang.ini", u"1033", u"_MSG_Title_Error"), u"Changed");
+}
+
+TEST_F(IniTextTest, LoadMessageTexts) {
+    folder.Write("lang.ini",
+                 "[1033]\n_MSG_Title_Message=Message\n_MSG_Title_Error=Error\n"
+                 "_MSG_Title_Warn=Warning\n_Err_OpenPort=No link\n_Err_WriteData=Refused\n");
+    LoadMessageTexts();
+    EXPECT_EQ(MsgTitleMessage, u"Message");
+    EXPECT_EQ(MsgTitleError, u"Error");
+    EXPECT_EQ(MsgTitleWarn, u"Warning");
+    EXPECT_EQ(ErrOpenPort, u"No link");
+    EXPECT_EQ(ErrWriteData, u"Refused");
+}
+
+TEST(InitPathsTest, FoldersOfTheExecutable) {
+    ScopedEnv exe("BRAMBLEWAY_EXE_FOLDER", "/opt/tool");
+    InitPaths();
+    EXPECT_EQ(AppPath, u"/opt/tool/");
+    EXPECT_EQ(FilesPath, u"/opt/tool/files/");
+    EXPECT_EQ(CmdListPrefix, u"CommandList_");
+}
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+TEST(DelayMsTest, WholeStepsOf100Ms) {
+    struct Case {
+        uint32_t ms;
+        long long atLeast;
+    } cases[] = {{50, 100}, {100, 100}, {101, 200}};
+    for (const auto& c : cases) {
+        const auto start = Clock::now();
+        DelayMs(c.ms);
+        EXPECT_GE(MsSince(start), c.atLeast) << c.ms;
+    }
+}
+
+TEST(DelayMsTest, ZeroNeitherWaitsNorRunsQueuedWork) {
+    vcl::Application->Initialize();
+    bool ran = false;
+    vcl::Application->Post([&] { ran = true; });
+    DelayMs(0);
+    EXPECT_FALSE(ran);
+    DelayMs(1);
+    EXPECT_TRUE(ran);
+}
+
+TEST(DelayMsTest, OnAWorkerItOnlySleeps) {
+    vcl::Application->Initialize();
+    bool ran = false;
+    vcl::Application->Post([&] { ran = true; });
+    std::thread worker([] { DelayMs(100); });
+    worker.join();
+    EXPECT_FALSE(ran);
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
