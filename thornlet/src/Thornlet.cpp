@@ -1,0 +1,193 @@
+// The seven exported calls over one TCP link per handle.
+#include "thornlet/Thornlet.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "PortAddress.h"
+#include "Socket.h"
+
+namespace thornlet {
+namespace {
+
+struct Printer {
+    std::u16string model;
+    SocketHandle socket = kNoSocket;
+    // Bytes received past the end of the last answer read with ReadDataEOF.
+    std::vector<uint8_t> pending;
+};
+
+// Live handles: a handle is checked against this set before it is used, so that a stale or
+// foreign pointer is answered with a code instead of being dereferenced.
+std::mutex registryLock;
+std::unordered_set<const void*> registry;
+
+Printer* Find(void* handle) {
+    std::lock_guard lock(registryLock);
+    return registry.count(handle) != 0 ? static_cast<Printer*>(handle) : nullptr;
+}
+
+std::chrono::milliseconds Ms(int value) {
+    return std::chrono::milliseconds(value);
+}
+
+// Moves up to `capacity` pending bytes to `out`.
+std::size_t TakePending(Printer& printer, uint8_t* out, std::size_t capacity) {
+    std::size_t n = std::min(capacity, printer.pending.size());
+    std::copy_n(printer.pending.begin(), n, out);
+    printer.pending.erase(printer.pending.begin(), printer.pending.begin() + static_cast<long>(n));
+    return n;
+}
+
+int32_t FailureCode(ReceiveResult result) {
+    switch (result) {
+        case ReceiveResult::kClosed:
+            return THORNLET_ERR_CLOSED;
+        case ReceiveResult::kTimeout:
+            return THORNLET_ERR_TIMEOUT;
+        default:
+            return THORNLET_ERR_READ;
+    }
+}
+
+void Disconnect(Printer& printer) {
+    CloseSocket(printer.socket);
+    printer.socket = kNoSocket;
+    printer.pending.clear();
+}
+
+}  // namespace
+}  // namespace thornlet
+
+using namespace thornlet;
+
+extern "C" {
+
+THORNLET_API int32_t THORNLET_CALL PrinterCreator(void** handle, const ThornletChar* model) {
+    if (handle == nullptr) return THORNLET_ERR_ARGUMENT;
+    *handle = nullptr;
+    if (model == nullptr || *model == u'\0') return THORNLET_ERR_ARGUMENT;
+    auto* printer = new (std::nothrow) Printer;
+    if (printer == nullptr) return THORNLET_ERR_NO_MEMORY;
+    printer->model = model;
+    std::lock_guard lock(registryLock);
+    registry.insert(printer);
+    *handle = printer;
+    return THORNLET_OK;
+}
+
+THORNLET_API int32_t THORNLET_CALL PrinterDestroy(void** handle) {
+    if (handle == nullptr) return THORNLET_ERR_ARGUMENT;
+    Printer* printer = Find(*handle);
+    if (printer == nullptr) return THORNLET_ERR_HANDLE;
+    {
+        std::lock_guard lock(registryLock);
+        registry.erase(printer);
+    }
+    Disconnect(*printer);
+    delete printer;
+    *handle = nullptr;
+    return THORNLET_OK;
+}
+
+THORNLET_API int32_t THORNLET_CALL PortOpen(void* handle, const ThornletChar* port) {
+    Printer* printer = Find(handle);
+    if (printer == nullptr) return THORNLET_ERR_HANDLE;
+    if (printer->socket != kNoSocket) return THORNLET_ERR_ALREADY_OPEN;
+    auto address = ParsePortAddress(port);
+    if (!address) return THORNLET_ERR_ADDRESS;
+    printer->socket = ConnectTcp(*address, Clock::now() + Ms(THORNLET_CONNECT_TIMEOUT_MS));
+    return printer->socket != kNoSocket ? THORNLET_OK : THORNLET_ERR_CONNECT;
+}
+
+THORNLET_API int32_t THORNLET_CALL PortClose(void* handle) {
+    Printer* printer = Find(handle);
+    if (printer == nullptr) return THORNLET_ERR_HANDLE;
+    Disconnect(*printer);
+    return THORNLET_OK;
+}
+
+THORNLET_API int32_t THORNLET_CALL WriteData(void* handle, const unsigned char* data,
+                                             int32_t count) {
+    Printer* printer = Find(handle);
+    if (printer == nullptr) return THORNLET_ERR_HANDLE;
+    if (count < 0 || (data == nullptr && count > 0)) return THORNLET_ERR_ARGUMENT;
+    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    printer->pending.clear();
+    DiscardPending(printer->socket);
+    bool sent = SendAll(printer->socket, data, static_cast<std::size_t>(count),
+                        Clock::now() + Ms(THORNLET_WRITE_TIMEOUT_MS));
+    return sent ? THORNLET_OK : THORNLET_ERR_WRITE;
+}
+
+THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer, int32_t capacity,
+                                            int32_t* count) {
+    if (count != nullptr) *count = 0;
+    Printer* printer = Find(handle);
+    if (printer == nullptr) return THORNLET_ERR_HANDLE;
+    if (buffer == nullptr || count == nullptr || capacity < 0) return THORNLET_ERR_ARGUMENT;
+    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    const auto size = static_cast<std::size_t>(capacity);
+    const auto start = Clock::now();
+    const auto firstByteDeadline = start + Ms(THORNLET_FIRST_BYTE_TIMEOUT_MS);
+    const auto lastDeadline = start + Ms(THORNLET_ANSWER_TIMEOUT_MS);
+    std::size_t stored = TakePending(*printer, buffer, size);
+    int32_t code = THORNLET_OK;
+    while (stored < size) {
+        auto deadline = stored == 0
+                            ? firstByteDeadline
+                            : std::min(lastDeadline, Clock::now() + Ms(THORNLET_QUIET_GAP_MS));
+        std::size_t received = 0;
+        auto result =
+            ReceiveSome(printer->socket, buffer + stored, size - stored, deadline, received);
+        stored += received;
+        if (result == ReceiveResult::kData) continue;
+        // A quiet line ends the answer; a broken one matters only when nothing came.
+        if (result != ReceiveResult::kTimeout && stored == 0) code = FailureCode(result);
+        break;
+    }
+    *count = static_cast<int32_t>(stored);
+    return code;
+}
+
+THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buffer, int32_t offset,
+                                               int32_t capacity, uint8_t endByte, uint8_t dropEnd,
+                                               int32_t* count) {
+    if (count != nullptr) *count = 0;
+    Printer* printer = Find(handle);
+    if (printer == nullptr) return THORNLET_ERR_HANDLE;
+    if (buffer == nullptr || count == nullptr || offset < 0 || capacity < 0 || dropEnd > 1)
+        return THORNLET_ERR_ARGUMENT;
+    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    unsigned char* out = buffer + offset;
+    const auto size = static_cast<std::size_t>(capacity);
+    const auto deadline = Clock::now() + Ms(THORNLET_ANSWER_TIMEOUT_MS);
+    std::vector<uint8_t> chunk(std::max<std::size_t>(size, 1));
+    std::size_t stored = 0;
+    while (stored < size) {
+        std::size_t received = TakePending(*printer, chunk.data(), size - stored);
+        if (received == 0) {
+            auto result =
+                ReceiveSome(printer->socket, chunk.data(), size - stored, deadline, received);
+            if (result != ReceiveResult::kData) {
+                *count = static_cast<int32_t>(stored);
+                return FailureCode(result);
+            }
+        }
+        auto end = std::find(chunk.begin(), chunk.begin() + static_cast<long>(received), endByte);
+        stored = static_cast<std::size_t>(std::copy(chunk.begin(), end, out + stored) - out);
+        if (end != chunk.begin() + static_cast<long>(received)) {
+            if (dropEnd == 0) out[stored++] = endByte;
+            printer->pending.assign(end + 1, chunk.begin() + static_cast<long>(received));
+            break;
+        }
+    }
+    *count = static_cast<int32_t>(stored);
+    return THORNLET_OK;
+}
+
+}  // extern "C"
