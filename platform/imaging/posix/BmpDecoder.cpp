@@ -1,0 +1,242 @@
+// BMP, our own reader: no maintained library reports a BMP's stored depth and colour table.
+// Uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel, and bit-field masks for 16 and 32.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <vector>
+
+#include "Decoders.h"
+
+namespace imaging::detail {
+
+namespace {
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kCompressionRgb = 0;
+constexpr uint32_t kCompressionBitFields = 3;
+constexpr uint32_t kCompressionAlphaBitFields = 6;
+
+uint16_t Le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool ReadAt(FILE* file, uint64_t offset, void* buffer, size_t size) {
+    return offset <= uint64_t(LLONG_MAX) && fseeko(file, off_t(offset), SEEK_SET) == 0 &&
+           std::fread(buffer, 1, size, file) == size;
+}
+
+// One channel of a bit-field pixel, scaled to 8 bits.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint64_t maximum = 0;
+
+    explicit Channel(uint32_t m) : mask(m) {
+        if (mask == 0) return;
+        shift = std::countr_zero(mask);
+        maximum = (uint64_t{1} << std::popcount(mask)) - 1;
+    }
+    uint8_t operator()(uint32_t pixel) const {
+        if (maximum == 0) return 0;
+        const uint64_t value = std::min<uint64_t>((pixel & mask) >> shift, maximum);
+        return static_cast<uint8_t>(value * 255 / maximum);
+    }
+};
+
+struct Header {
+    int64_t width = 0;
+    int64_t height = 0;
+    bool topDown = false;
+    unsigned bitCount = 0;
+    uint32_t compression = kCompressionRgb;
+    uint32_t colourCount = 0;
+    uint64_t paletteOffset = 0;
+    unsigned paletteEntrySize = 4;
+    uint32_t masks[3] = {};
+    uint64_t dataOffset = 0;
+};
+
+int ReadHeader(FILE* file, Header& header) {
+    uint8_t bytes[kFileHeaderSize + kInfoHeaderSize + 16] = {};
+    if (!ReadAt(file, 0, bytes, kFileHeaderSize + 4)) return kErrorUndecodable;
+    header.dataOffset = Le32(bytes + 10);
+    const uint32_t infoSize = Le32(bytes + kFileHeaderSize);
+    const uint8_t* info = bytes + kFileHeaderSize;
+    if (infoSize == kCoreHeaderSize) {
+        if (!ReadAt(file, 0, bytes, kFileHeaderSize + kCoreHeaderSize)) return kErrorUndecodable;
+        header.width = Le16(info + 4);
+        header.height = Le16(info + 6);
+        header.bitCount = Le16(info + 10);
+        header.paletteEntrySize = 3;
+        header.paletteOffset = kFileHeaderSize + kCoreHeaderSize;
+        return 0;
+    }
+    if (infoSize < kInfoHeaderSize) return kErrorUndecodable;
+    // Bit-field masks follow a 40-byte header, or sit inside a longer one at the same place.
+    const size_t got = std::fread(bytes + kFileHeaderSize + 4, 1, kInfoHeaderSize + 12 - 4, file);
+    if (got < kInfoHeaderSize - 4) return kErrorUndecodable;
+    header.width = int32_t(Le32(info + 4));
+    const int32_t height = int32_t(Le32(info + 8));
+    header.topDown = height < 0;
+    header.height = height < 0 ? -int64_t{height} : height;
+    header.bitCount = Le16(info + 14);
+    header.compression = Le32(info + 16);
+    header.colourCount = Le32(info + 32);
+    for (int i = 0; i < 3; ++i) header.masks[i] = Le32(info + kInfoHeaderSize + 4 * i);
+    uint64_t masksSize = 0;
+    if (infoSize == kInfoHeaderSize && header.compression == kCompressionBitFields) masksSize = 12;
+    if (infoSize == kInfoHeaderSize && header.compression == kCompressionAlphaBitFields) {
+        masksSize = 16;
+    }
+    header.paletteOffset = uint64_t{kFileHeaderSize} + infoSize + masksSize;
+    return 0;
+}
+
+// The colour table of depths up to 8: the header's count, else the full 2^depth entries.
+int ReadPalette(FILE* file, const Header& header, Bitmap& bitmap) {
+    const uint32_t full = 1u << header.bitCount;
+    const uint32_t count =
+        header.colourCount == 0 ? full : std::min<uint32_t>(header.colourCount, full);
+    std::vector<uint8_t> raw(size_t{count} * header.paletteEntrySize);
+    if (!ReadAt(file, header.paletteOffset, raw.data(), raw.size())) return kErrorUndecodable;
+    std::vector<Colour> palette;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* p = raw.data() + size_t{i} * header.paletteEntrySize;
+        palette.push_back({p[2], p[1], p[0], 255});
+    }
+    bitmap.setPalette(palette);
+    return 0;
+}
+
+// Converts one stored row into the bitmap's layout.
+class RowConverter {
+  public:
+    explicit RowConverter(const Header& header)
+        : bitCount_(header.bitCount),
+          red_(header.masks[0]),
+          green_(header.masks[1]),
+          blue_(header.masks[2]) {
+        if (header.compression != kCompressionRgb || bitCount_ != 16) return;
+        red_ = Channel(0x7C00);
+        green_ = Channel(0x03E0);
+        blue_ = Channel(0x001F);
+    }
+
+    void operator()(const uint8_t* in, Bitmap& bitmap, uint32_t y) const {
+        uint8_t* out = bitmap.row(y);
+        const uint32_t width = bitmap.width();
+        switch (bitCount_) {
+            case 1:
+            case 8:
+                std::copy_n(in, bitmap.stride(), out);
+                return;
+            case 4:
+                for (uint32_t x = 0; x < width; ++x) {
+                    out[x] = x % 2 ? in[x / 2] & 0x0F : in[x / 2] >> 4;
+                }
+                return;
+            case 24:
+                for (uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                }
+                return;
+            default:
+                for (uint32_t x = 0; x < width; ++x, out += 3) {
+                    const uint32_t pixel =
+                        bitCount_ == 16 ? Le16(in + 2 * size_t{x}) : Le32(in + 4 * size_t{x});
+                    out[0] = red_(pixel);
+                    out[1] = green_(pixel);
+                    out[2] = blue_(pixel);
+                }
+        }
+    }
+
+  private:
+    unsigned bitCount_;
+    Channel red_;
+    Channel green_;
+    Channel blue_;
+};
+
+bool Supported(const Header& header) {
+    switch (header.bitCount) {
+        case 1:
+        case 4:
+        case 8:
+        case 24:
+            return header.compression == kCompressionRgb;
+        case 16:
+        case 32:
+            return header.compression == kCompressionRgb ||
+                   header.compression == kCompressionBitFields ||
+                   header.compression == kCompressionAlphaBitFields;
+        default:
+            return false;
+    }
+}
+
+Bitmap::Layout LayoutOf(unsigned bitCount) {
+    if (bitCount == 1) return Bitmap::Layout::Mono1;
+    return bitCount <= 8 ? Bitmap::Layout::Indexed8 : Bitmap::Layout::Rgb24;
+}
+
+int ReadBmp(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
+    Header header;
+    if (int rc = ReadHeader(file, header)) return rc;
+    if (!Supported(header) || header.width <= 0 || header.height <= 0) return kErrorUndecodable;
+    const auto width = static_cast<uint32_t>(header.width);
+    const auto height = static_cast<uint32_t>(header.height);
+    if (header.compression == kCompressionRgb && header.bitCount == 32) {
+        header.masks[0] = 0x00FF0000;
+        header.masks[1] = 0x0000FF00;
+        header.masks[2] = 0x000000FF;
+    }
+
+    std::unique_ptr<Bitmap> decoded;
+    if (int rc =
+            Bitmap::Create(LayoutOf(header.bitCount), width, height, header.bitCount, decoded)) {
+        return rc;
+    }
+    // A file shorter than its rows is refused before they are read.
+    const uint64_t fileStride = (uint64_t{width} * header.bitCount + 31) / 32 * 4;
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 ||
+        header.dataOffset + fileStride * height > uint64_t(info.st_size)) {
+        return kErrorUndecodable;
+    }
+    if (header.bitCount <= 8) {
+        if (int rc = ReadPalette(file, header, *decoded)) return rc;
+    }
+    std::vector<uint8_t> stored(fileStride);
+    const RowConverter convert(header);
+    if (fseeko(file, off_t(header.dataOffset), SEEK_SET) != 0) return kErrorUndecodable;
+    for (uint32_t i = 0; i < height; ++i) {
+        if (std::fread(stored.data(), 1, stored.size(), file) != stored.size()) {
+            return kErrorUndecodable;
+        }
+        convert(stored.data(), *decoded, header.topDown ? i : height - 1 - i);
+    }
+    bitmap = std::move(decoded);
+    return 0;
+}
+
+}  // namespace
+
+int DecodeBmp(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
+    try {
+        return ReadBmp(file, bitmap);
+    } catch (const std::bad_alloc&) {
+        return kErrorOutOfMemory;
+    }
+}
+
+}  // namespace imaging::detail

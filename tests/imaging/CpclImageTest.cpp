@@ -1,0 +1,179 @@
+// The reduction of decoded images to one bit per dot: the copy of one-bit images, the error
+// diffusion of every other depth against its plain per-pixel form, and the probe.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <random>
+#include <vector>
+
+#include "DitherReference.h"
+#include "ImageFiles.h"
+#include "cpcl_image.h"
+
+namespace {
+
+using imaging::Bitmap;
+using imaging::Colour;
+using larkwire::CpclCopyMonoBitmap;
+using larkwire::CpclDitherBitmap;
+
+std::unique_ptr<Bitmap> MakeBitmap(Bitmap::Layout layout, uint32_t width, uint32_t height,
+                                   const std::vector<uint8_t>& pixels) {
+    std::unique_ptr<Bitmap> bitmap;
+    EXPECT_EQ(Bitmap::Create(layout, width, height, 24, bitmap), 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::copy_n(pixels.begin() + long(y * bitmap->stride()), bitmap->stride(), bitmap->row(y));
+    }
+    return bitmap;
+}
+
+// An RGB bitmap of grey pixels (v, v, v); v of 128 and 129 give exactly those grey values.
+std::unique_ptr<Bitmap> GreyBitmap(uint32_t width, uint32_t height,
+                                   const std::vector<uint8_t>& levels) {
+    std::vector<uint8_t> pixels;
+    for (uint8_t v : levels) pixels.insert(pixels.end(), {v, v, v});
+    return MakeBitmap(Bitmap::Layout::Rgb24, width, height, pixels);
+}
+
+std::vector<uint8_t> Dither(const Bitmap& bitmap) {
+    std::vector<uint8_t> rows((bitmap.width() + 7) / 8 * bitmap.height());
+    EXPECT_EQ(CpclDitherBitmap(rows.data(), bitmap, bitmap.width(), bitmap.height()), 0);
+    return rows;
+}
+
+std::vector<uint8_t> ReferenceDither(const Bitmap& bitmap) {
+    std::vector<uint8_t> rows((bitmap.width() + 7) / 8 * bitmap.height());
+    EXPECT_TRUE(reference::DitherBitmap(bitmap, rows.data()));
+    return rows;
+}
+
+TEST(CopyMonoBitmapTest, InvertsWhenEntryOneIsWhiteAndClearsPadBits) {
+    struct Case {
+        const char* name;
+        Colour entry1;
+        std::vector<uint8_t> expected;
+    };
+    // 10 dots wide: the 6 low bits of each row's second byte are pad.
+    const std::vector<uint8_t> stored = {0xA5, 0xFF, 0x0F, 0x7F};
+    const Case cases[] = {
+        {"entry 1 white", {255, 255, 255, 255}, {0x5A, 0x00, 0xF0, 0x80}},
+        {"entry 1 black", {0, 0, 0, 255}, {0xA5, 0xC0, 0x0F, 0x40}},
+        // Only blue decides: pure blue counts as white, yellow does not.
+        {"entry 1 blue", {0, 0, 255, 255}, {0x5A, 0x00, 0xF0, 0x80}},
+        {"entry 1 yellow", {255, 255, 0, 255}, {0xA5, 0xC0, 0x0F, 0x40}},
+    };
+    for (const auto& c : cases) {
+        auto bitmap = MakeBitmap(Bitmap::Layout::Mono1, 10, 2, stored);
+        const Colour palette[] = {{0, 0, 0, 255}, c.entry1};
+        bitmap->setPalette(palette);
+        std::vector<uint8_t> rows(4);
+        CpclCopyMonoBitmap(*bitmap, 10, 2, rows.data());
+        EXPECT_EQ(rows, c.expected) << c.name;
+    }
+}
+
+TEST(DitherBitmapTest, WhiteIsLightAndBlackIsDarkWithPadBitsClear) {
+    auto white = GreyBitmap(10, 2, std::vector<uint8_t>(20, 255));
+    EXPECT_EQ(Dither(*white), std::vector<uint8_t>(4, 0x00));
+    auto black = GreyBitmap(10, 2, std::vector<uint8_t>(20, 0));
+    EXPECT_EQ(Dither(*black), (std::vector<uint8_t>{0xFF, 0xC0, 0xFF, 0xC0}));
+}
+
+TEST(DitherBitmapTest, ThresholdAndDiffusionWeights) {
+    // 128 is dark, 129 light.
+    EXPECT_EQ(Dither(*GreyBitmap(1, 1, {128})), std::vector<uint8_t>{0x80});
+    EXPECT_EQ(Dither(*GreyBitmap(1, 1, {129})), std::vector<uint8_t>{0x00});
+    // 3 x 2: the error 128 of (1, 0) gives (0, 1) 3/16 of it, 24, which lifts its 105 to 129:
+    // light. (1, 1) then gets 40 + 10 - 55 and (2, 1) 8 + 17 - 2: both stay dark.
+    EXPECT_EQ(Dither(*GreyBitmap(3, 2, {0, 128, 0, 105, 0, 0})),
+              (std::vector<uint8_t>{0xE0, 0x60}));
+    // Without that share (0, 1) would be dark.
+    EXPECT_EQ(Dither(*GreyBitmap(3, 2, {0, 0, 0, 105, 0, 0})), (std::vector<uint8_t>{0xE0, 0xE0}));
+}
+
+TEST(DitherBitmapTest, TransparentPixelsCountAsWhite) {
+    // Transparent black, half-transparent black, opaque black.
+    auto bitmap =
+        MakeBitmap(Bitmap::Layout::Rgba32, 3, 1, {0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0, 255});
+    EXPECT_EQ(Dither(*bitmap), ReferenceDither(*bitmap));
+    EXPECT_EQ(Dither(*bitmap)[0] & 0x80, 0);
+    EXPECT_EQ(Dither(*bitmap)[0] & 0x20, 0x20);
+}
+
+TEST(DitherBitmapTest, MatchesThePlainPerPixelFormOnNoiseOfEveryLayout) {
+    std::mt19937 random(20261219);
+    const Bitmap::Layout layouts[] = {Bitmap::Layout::Rgb24, Bitmap::Layout::Rgba32,
+                                      Bitmap::Layout::Indexed8};
+    const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {1, 9}, {2, 3},   {7, 5},
+                                                   {8, 8}, {9, 4}, {17, 33}, {203, 61}};
+    for (auto layout : layouts) {
+        for (auto [width, height] : sizes) {
+            std::unique_ptr<Bitmap> bitmap;
+            ASSERT_EQ(Bitmap::Create(layout, width, height, 24, bitmap), 0);
+            std::vector<Colour> palette(256);
+            for (auto& c : palette)
+                c = {uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+            bitmap->setPalette(palette);
+            for (uint32_t y = 0; y < height; ++y) {
+                for (size_t i = 0; i < bitmap->stride(); ++i) bitmap->row(y)[i] = uint8_t(random());
+            }
+            EXPECT_EQ(Dither(*bitmap), ReferenceDither(*bitmap))
+                << int(layout) << " " << width << "x" << height;
+        }
+    }
+}
+
+TEST(DitherBitmapTest, MatchesThePlainFormOnExtremeContrast) {
+    // Alternating black and white stripes drive the unclamped errors furthest.
+    std::vector<uint8_t> levels;
+    for (uint32_t y = 0; y < 40; ++y) {
+        for (uint32_t x = 0; x < 41; ++x) levels.push_back((x / 2 + y) % 2 ? 255 : 0);
+    }
+    auto bitmap = GreyBitmap(41, 40, levels);
+    EXPECT_EQ(Dither(*bitmap), ReferenceDither(*bitmap));
+}
+
+class CpclImageFileTest : public ::testing::Test {
+  protected:
+    fixtures::TempDir dir;
+};
+
+TEST_F(CpclImageFileTest, ProbeThenLoadCopiesOrDithersByDepth) {
+    fixtures::WritePng(
+        dir.file("mono.png"),
+        {10, 1, PNG_COLOR_TYPE_PALETTE, 1, {0xA5, 0xFF}, {{0, 0, 0, 255}, {255, 255, 255, 255}}});
+    fixtures::WritePng(dir.file("grey.png"),
+                       {10, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 0, 255, 0, 255, 0, 255, 0, 255}});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> expected;
+    } cases[] = {{"mono.png", {0x5A, 0x00}}, {"grey.png", {0xAA, 0x80}}};
+    for (const auto& c : cases) {
+        larkwire::CpclImagePtr image;
+        uint32_t width = 0, height = 0;
+        ASSERT_EQ(larkwire::CpclProbeImage(fixtures::Utf16(dir.file(c.name)).c_str(), image, width,
+                                           height),
+                  0)
+            << c.name;
+        EXPECT_EQ(width, 10u);
+        EXPECT_EQ(height, 1u);
+        std::vector<uint8_t> rows(2);
+        EXPECT_EQ(larkwire::CpclLoadImageBits(*image, width, height, rows.data()), 0);
+        EXPECT_EQ(rows, c.expected) << c.name;
+        EXPECT_EQ(larkwire::CpclLoadImageBits(*image, width, height, nullptr), -1);
+        EXPECT_EQ(larkwire::CpclLoadImageBits(*image, width + 1, height, rows.data()), -1);
+    }
+}
+
+TEST_F(CpclImageFileTest, ProbeAnswersTheDecoderErrorAndNullPathMinusOne) {
+    larkwire::CpclImagePtr image;
+    uint32_t width = 7, height = 7;
+    EXPECT_EQ(larkwire::CpclProbeImage(nullptr, image, width, height), -1);
+    EXPECT_EQ(larkwire::CpclProbeImage(fixtures::Utf16(dir.file("none.png")).c_str(), image, width,
+                                       height),
+              imaging::kErrorFileNotFound);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(width, 7u);
+}
+
+}  // namespace

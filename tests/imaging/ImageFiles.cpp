@@ -1,0 +1,195 @@
+#include "ImageFiles.h"
+
+#include <gif_lib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
+namespace fixtures {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "imaging-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::u16string Utf16(const std::string& ascii) {
+    return {ascii.begin(), ascii.end()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WritePng(const std::string& path, const PngImage& image) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot write " + path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        throw std::runtime_error("libpng failed writing " + path);
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colourType,
+                 image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    for (const auto& c : image.palette) palette.push_back({c.red, c.green, c.blue});
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!image.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, image.paletteAlpha.data(), int(image.paletteAlpha.size()), nullptr);
+    }
+    png_write_info(png, info);
+    const size_t stride = image.rows.size() / image.height;
+    std::vector<png_bytep> rows;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        rows.push_back(const_cast<png_bytep>(image.rows.data() + y * stride));
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+}  // namespace
+
+std::vector<uint8_t> BmpBytes(const BmpImage& image) {
+    const uint32_t header = 14 + 40 + uint32_t(image.masks.size() * 4 + image.palette.size() * 4);
+    std::vector<uint8_t> out = {'B', 'M'};
+    Put32(out, header + uint32_t(image.rows.size()));
+    Put32(out, 0);
+    Put32(out, header);
+    Put32(out, 40);
+    Put32(out, uint32_t(image.width));
+    Put32(out, uint32_t(image.topDown ? -image.height : image.height));
+    Put16(out, 1);
+    Put16(out, image.bitCount);
+    Put32(out, image.compression);
+    Put32(out, uint32_t(image.rows.size()));
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, uint32_t(image.palette.size()));
+    Put32(out, 0);
+    for (uint32_t mask : image.masks) Put32(out, mask);
+    for (const auto& c : image.palette) {
+        out.insert(out.end(), {c.blue, c.green, c.red, 0});
+    }
+    const size_t height = image.height > 0 ? size_t(image.height) : 0;
+    const size_t stride = height ? image.rows.size() / height : 0;
+    for (size_t i = 0; i < height; ++i) {
+        const size_t y = image.topDown ? i : height - 1 - i;
+        out.insert(out.end(), image.rows.begin() + long(y * stride),
+                   image.rows.begin() + long((y + 1) * stride));
+    }
+    return out;
+}
+
+void WriteGif(const std::string& path, const GifImage& image) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (!gif) throw std::runtime_error("cannot write " + path);
+    std::vector<GifColorType> colours;
+    for (const auto& c : image.palette) colours.push_back({c.red, c.green, c.blue});
+    ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, int(image.width), int(image.height), 8, 0, map);
+    if (image.transparent >= 0) {
+        GraphicsControlBlock control{};
+        control.TransparentColor = image.transparent;
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+    }
+    EGifPutImageDesc(gif, 0, 0, int(image.width), int(image.height), image.interlaced, nullptr);
+    std::vector<uint32_t> order;
+    if (image.interlaced) {
+        const uint32_t start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (uint32_t y = start[pass]; y < image.height; y += step[pass]) order.push_back(y);
+        }
+    } else {
+        for (uint32_t y = 0; y < image.height; ++y) order.push_back(y);
+    }
+    for (uint32_t y : order) {
+        auto* line = const_cast<GifPixelType*>(image.indices.data() + y * image.width);
+        EGifPutLine(gif, line, int(image.width));
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+}
+
+void WriteJpeg(const std::string& path, uint32_t width, uint32_t height, int components,
+               const std::vector<uint8_t>& samples) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot write " + path);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < height) {
+        auto* row = const_cast<JSAMPLE*>(samples.data() +
+                                         size_t{cinfo.next_scanline} * width * size_t(components));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(file);
+}
+
+void WriteTiff(const std::string& path, const TiffImage& image) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) throw std::runtime_error("cannot write " + path);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, image.bitsPerSample);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.samplesPerPixel);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1u);
+    const size_t stride = image.rows.size() / image.height;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        TIFFWriteScanline(tiff, const_cast<uint8_t*>(image.rows.data() + y * stride), y, 0);
+    }
+    TIFFClose(tiff);
+}
+
+}  // namespace fixtures
