@@ -1,0 +1,105 @@
+// The three image functions and their append steps.
+#include "cpcl_graphics.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "cpcl_format.h"
+#include "cpcl_image.h"
+#include "cpcl_run.h"
+#include "export.h"
+#include "text_convert.h"
+
+namespace larkwire {
+namespace {
+
+// Room for a path in UTF-16 units, its terminating zero included.
+constexpr int kPathUnits = 260;
+
+struct FreeDeleter {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
+}  // namespace
+
+int CpclAppendImageData(QelLabelContext* context, int32_t vertical, int32_t bytesPerRow,
+                        int32_t height, int32_t x, int32_t y, const uint8_t* rows) {
+    const int64_t size = int64_t{bytesPerRow} * height;
+    // A size that cannot be held is left to the formatter, which answers it too long.
+    if (size >= 0 && size + QEL_BUFFER_HEADROOM <= UINT32_MAX) {
+        const int grown =
+            QelContextReserve(context, static_cast<uint32_t>(size + QEL_BUFFER_HEADROOM));
+        if (grown != 0) return grown;
+    }
+    const uint32_t before = context->length;
+    const int result =
+        CpclFormatGraphics(context->modelCode, vertical, bytesPerRow, height, x, y, rows,
+                           context->buffer, context->capacity, &context->length);
+    if (result != 0) {
+        std::memset(context->buffer + before, 0, context->length - before);
+        context->length = before;
+    }
+    return result;
+}
+
+int CpclAppendImageFile(QelLabelContext* context, int32_t vertical, int32_t x, int32_t y,
+                        const char16_t* path) {
+    CpclImagePtr image;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (const int probed = CpclProbeImage(path, image, width, height); probed != 0) return probed;
+    const uint64_t bytesPerRow = (uint64_t{width} + 7) / 8;
+    const uint64_t size = bytesPerRow * height;
+    if (bytesPerRow > INT32_MAX || height > INT32_MAX || size > SIZE_MAX - 1) {
+        return QEL_ERR_NO_MEMORY;
+    }
+    std::unique_ptr<uint8_t, FreeDeleter> rows(
+        static_cast<uint8_t*>(std::calloc(size > 0 ? size : 1, 1)));
+    if (rows == nullptr) return QEL_ERR_NO_MEMORY;
+    if (const int loaded = CpclLoadImageBits(*image, width, height, rows.get()); loaded != 0) {
+        return loaded;
+    }
+    // The converters give 1 for a dark dot; the printer takes 1 for a light one.
+    for (uint64_t i = 0; i < size; ++i) rows.get()[i] = static_cast<uint8_t>(~rows.get()[i]);
+    return CpclAppendImageData(context, vertical, static_cast<int32_t>(bytesPerRow),
+                               static_cast<int32_t>(height), x, y, rows.get());
+}
+
+}  // namespace larkwire
+
+using namespace larkwire;
+
+LARKWIRE_API int CPCL_AddImageW(void* handle, int vertical, int x, int y, const QelWChar* path) {
+    int result = 0;
+    QelPrinter* printer = CpclEnter(handle, result, {path});
+    if (printer == nullptr) return result;
+    return CpclRunBody(*printer, [&](QelLabelContext& context) {
+        return CpclAppendImageFile(&context, vertical, x, y,
+                                   reinterpret_cast<const char16_t*>(path));
+    });
+}
+
+LARKWIRE_API int CPCL_AddImageA(void* handle, int vertical, int x, int y, const char* path) {
+    int result = 0;
+    if (CpclEnter(handle, result, {path}) == nullptr) return result;
+    const size_t bytes = std::strlen(path);
+    char16_t converted[kPathUnits] = {};
+    int units = 0;
+    // The one way out of a latched status: a path that converts clears it.
+    QelCpclStatus = bytes > INT_MAX ? QEL_ERR_BUFFER
+                                    : QelAnsiToWide(converted, kPathUnits - 1, path,
+                                                    static_cast<int>(bytes), 0, &units);
+    if (QelCpclStatus != 0) return QelCpclStatus;
+    return CPCL_AddImageW(handle, vertical, x, y, reinterpret_cast<const QelWChar*>(converted));
+}
+
+LARKWIRE_API int CPCL_AddImageData(void* handle, int vertical, int bytesPerRow, int height, int x,
+                                   int y, const uint8_t* rows) {
+    int result = 0;
+    QelPrinter* printer = CpclEnter(handle, result, {rows});
+    if (printer == nullptr) return result;
+    return CpclRunBody(*printer, [&](QelLabelContext& context) {
+        return CpclAppendImageData(&context, vertical, bytesPerRow, height, x, y, rows);
+    });
+}

@@ -1,0 +1,159 @@
+// Error codes to texts, in both languages and both text forms.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "error_table.h"
+#include "larkwire.h"
+
+using larkwire::QelErrorTable;
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string Convert(const std::string& text, const char* to, const char* from) {
+    iconv_t cd = iconv_open(to, from);
+    std::string out(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::u16string Utf16(const std::string& utf8) {
+    const std::string bytes = Convert(utf8, "UTF-16LE", "UTF-8");
+    std::u16string out(bytes.size() / 2, u'\0');
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    return out;
+}
+
+std::string FormatA(int code, int language, int size = 256) {
+    std::string buffer(static_cast<size_t>(size), '\x7f');
+    const int result = QelFormatErrorA(code, language, buffer.data(), 0, size);
+    EXPECT_EQ(result, 0) << code;
+    return buffer.c_str();
+}
+
+std::u16string FormatW(int code, int language) {
+    char16_t buffer[256];
+    std::fill(std::begin(buffer), std::end(buffer), u'\x7f');
+    EXPECT_EQ(QelFormatErrorW(code, language, buffer, 0, sizeof buffer), 0) << code;
+    return buffer;
+}
+
+TEST(ErrorText, EveryCodeInBothLanguagesAndForms) {
+    ASSERT_EQ(QelErrorTable().size(), 55u);
+    for (const auto& row : QelErrorTable()) {
+        EXPECT_EQ(FormatA(row.code, 9), row.english) << row.code;
+        EXPECT_EQ(FormatA(row.code, 4), row.chinese) << row.code;
+        EXPECT_EQ(FormatW(row.code, 9), Utf16(row.english)) << row.code;
+        EXPECT_EQ(FormatW(row.code, 4), Utf16(row.chinese)) << row.code;
+    }
+    EXPECT_EQ(FormatA(-5, 9), "Printer Unknown Error!");
+    EXPECT_EQ(FormatA(-5, 4), "未知错误!");
+    EXPECT_EQ(FormatA(-309, 0x0804), "IO port not open.\nPlease open the IO port.");
+    EXPECT_EQ(FormatW(-1103, 9),
+              u"LIBUSB\uFF1AIO Access Error. Please confirm have assigned "
+              u"access right.");
+}
+
+TEST(ErrorText, CodePage936GivesTheTableBytes) {
+    ScopedEnv codePage("BRAMBLEWAY_CODEPAGE", "GBK");
+    EXPECT_EQ(FormatA(-309, 4),
+              "IO\xb4\xed\xce\xf3\xa3\xba\xb6\xcb\xbf\xda\xce\xb4\xb4\xf2\xbf\xaa"
+              "\xa1\xa3\n\xc7\xeb\xcf\xc8\xb4\xf2\xbf\xaa\xb6\xcb\xbf\xda\xa3\xa1");
+    EXPECT_EQ(FormatA(-1104, 9).substr(0, 8), "LIBUSB\xa3\xba");
+    for (const auto& row : QelErrorTable()) {
+        EXPECT_EQ(FormatA(row.code, 4), Convert(row.chinese, "GBK", "UTF-8")) << row.code;
+        EXPECT_EQ(FormatW(row.code, 4), Utf16(row.chinese)) << row.code;
+    }
+}
+
+TEST(ErrorText, RoomAndOffset) {
+    char buffer[64];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(QelFormatErrorA(0, 9, buffer, 0, 38), 0);
+    EXPECT_STREQ(buffer, "The operation completed successfully.");
+
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(QelFormatErrorA(0, 9, buffer, 0, 37), QEL_ERR_BUFFER);
+    EXPECT_EQ(std::string(buffer, 37), std::string(37, '\0'));
+    EXPECT_EQ(buffer[37], 'x');
+
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(QelFormatErrorA(-5, 9, buffer, 10, 20), QEL_ERR_BUFFER);
+    EXPECT_EQ(std::string(buffer, 10), std::string(10, 'x'));
+    EXPECT_EQ(std::string(buffer + 10, 10), std::string(10, '\0'));
+    EXPECT_EQ(QelFormatErrorA(-308, 9, buffer, 10, 40), 0);
+    EXPECT_EQ(std::string(buffer, 10), std::string(10, 'x'));
+    EXPECT_STREQ(buffer + 10, "IO invalid handle.");
+
+    // UTF-16: offset counts bytes and may be odd; the last unit of the room stays zero.
+    alignas(2) char wide[80];
+    std::memset(wide, 'x', sizeof wide);
+    EXPECT_EQ(QelFormatErrorW(-308, 9, reinterpret_cast<QelWChar*>(wide), 3, 3 + 38), 0);
+    std::u16string text(18, u'\0');
+    std::memcpy(text.data(), wide + 3, 36);
+    EXPECT_EQ(text, u"IO invalid handle.");
+    EXPECT_EQ(std::string(wide, 3), "xxx");
+    EXPECT_EQ(std::string(wide + 39, 2), std::string(2, '\0'));
+    EXPECT_EQ(QelFormatErrorW(-308, 9, reinterpret_cast<QelWChar*>(wide), 0, 36), QEL_ERR_BUFFER);
+    EXPECT_EQ(std::string(wide, 36), std::string(36, '\0'));
+
+    EXPECT_EQ(QelFormatErrorA(0, 9, nullptr, 0, 10), QEL_ERR_PARAM);
+    EXPECT_EQ(QelFormatErrorA(0, 9, buffer, 11, 10), QEL_ERR_PARAM);
+    EXPECT_EQ(QelFormatErrorA(0, 9, buffer, -1, 10), QEL_ERR_PARAM);
+    EXPECT_EQ(QelFormatErrorW(0, 9, nullptr, 0, 10), QEL_ERR_PARAM);
+}
+
+TEST(ErrorText, LanguageZeroFollowsTheUsersLanguage) {
+    {
+        ScopedEnv language("LC_ALL", "zh_TW.UTF-8");
+        EXPECT_EQ(FormatA(-1, 0), "参数错误。请检查参数是否正确！");
+    }
+    {
+        ScopedEnv language("LC_ALL", "de_DE.UTF-8");
+        EXPECT_EQ(FormatA(-1, 0), "Parameter is error. Please check the parameter is corrected.");
+    }
+}
+
+TEST(ErrorText, WindowsCodes) {
+    EXPECT_EQ(FormatA(5, 9), "Access is denied.\r\n");
+    EXPECT_EQ(FormatA(87, 0), "The parameter is incorrect.\r\n");
+    EXPECT_EQ(FormatW(2, 4), u"The system cannot find the file specified.\r\n");
+    char buffer[8];
+    EXPECT_EQ(QelFormatErrorA(5, 9, buffer, 0, sizeof buffer), 122);
+    EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0'));
+    char16_t wide[8];
+    EXPECT_EQ(QelFormatErrorW(5, 9, wide, 0, sizeof wide), 122);
+    EXPECT_EQ(QelFormatErrorA(99999, 9, buffer, 0, sizeof buffer), 317);
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The port library's descriptors and the handle's port, raw input and output and frame reader.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_port.h"
+#include "larkwire.h"
+#include "loopback_printer.h"
+#include "printer.h"
+#include "vexaio/vexaio.h"
+
+using larkwire::QelPrinter;
+
+namespace {
+
+QelPrinter* Printer(void* handle) {
+    return static_cast<QelPrinter*>(handle);
+}
+
+TEST(VexaioDescriptor, StrictParsing) {
+    struct Case {
+        const char* descriptor;
+        int result;
+    };
+    const std::string longPath = "FILE," + std::string(5000, 'a');
+    const Case cases[] = {
+        {"NET,127.0.0.1,9100", 0},
+        {"NET,127.0.0.1,1", 0},
+        {"NET,127.0.0.1,65535", 0},
+        {"FILE,/dev/null", 0},
+        {"NET,127.0.0.1,0", VEXA_IO_ERR_SETTING},
+        {"NET,127.0.0.1,65536", VEXA_IO_ERR_SETTING},
+        {"NET,127.0.0.1,+91", VEXA_IO_ERR_SETTING},
+        {"NET,127.0.0.1,9100,", VEXA_IO_ERR_SETTING},
+        {"NET,127.0.0.1, 9100", VEXA_IO_ERR_SETTING},
+        {"NET,127.0.0.1,", VEXA_IO_ERR_SETTING},
+        {"NET,127.0.0.1", VEXA_IO_ERR_SETTING},
+        {"NET,127.1,9100", VEXA_IO_ERR_SETTING},
+        {"NET,0x7f.0.0.1,9100", VEXA_IO_ERR_SETTING},
+        {"NET,127.0.0.256,9100", VEXA_IO_ERR_SETTING},
+        {"NET,localhost,9100", VEXA_IO_ERR_SETTING},
+        {"NET,,9100", VEXA_IO_ERR_SETTING},
+        {"net,127.0.0.1,9100", VEXA_IO_ERR_SETTING},
+        {"FILE,", VEXA_IO_ERR_SETTING},
+        {"USB,1", VEXA_IO_ERR_SETTING},
+        {"", VEXA_IO_ERR_SETTING},
+        {longPath.c_str(), VEXA_IO_ERR_NAME_TOO_LONG},
+    };
+    for (const Case& c : cases) {
+        void* port = nullptr;
+        EXPECT_EQ(vexa_io_port_creator(&port, c.descriptor), c.result) << c.descriptor;
+        EXPECT_EQ(port != nullptr, c.result == 0) << c.descriptor;
+        if (port != nullptr) vexa_io_port_destroy(port);
+    }
+    void* port = nullptr;
+    EXPECT_EQ(vexa_io_port_creator(nullptr, "FILE,/dev/null"), VEXA_IO_ERR_PARAM);
+    EXPECT_EQ(vexa_io_port_creator(&port, nullptr), VEXA_IO_ERR_PARAM);
+    EXPECT_EQ(vexa_io_port_destroy(nullptr), VEXA_IO_ERR_HANDLE);
+}
+
+class HandlePort : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(QelPrinterCreatorA(&handle, "QN80"), 0); }
+    void TearDown() override { QelPrinterDestroy(handle); }
+    void* handle = nullptr;
+};
+
+TEST_F(HandlePort, WritesAndReadsOverTcp) {
+    LoopbackPrinter printer;
+    ASSERT_EQ(QelPortOpenA(handle, printer.Descriptor().c_str()), 0);
+    EXPECT_EQ(Printer(handle)->portOpen, 1);
+    ASSERT_EQ(QelWriteData(handle, "\x1b@", 2), 0);
+    EXPECT_EQ(printer.WaitForBytes(2), "\x1b@");
+
+    printer.Send("OK\n");
+    char answer[16] = {};
+    int got = -1;
+    ASSERT_EQ(QelReadData(handle, answer, sizeof answer, &got), 0);
+    // The three bytes go out in one send; a read may still see them split.
+    std::string read(answer, static_cast<size_t>(got));
+    while (read.size() < 3 && QelReadData(handle, answer, sizeof answer, &got) == 0) {
+        read.append(answer, static_cast<size_t>(got));
+    }
+    EXPECT_EQ(read, "OK\n");
+
+    EXPECT_EQ(QelPortClose(handle), 0);
+    EXPECT_EQ(QelPortClose(handle), QEL_ERR_IO_NOT_OPEN);
+    // The raw calls leave the closed port to the port library.
+    EXPECT_EQ(QelWriteData(handle, "x", 1), VEXA_IO_ERR_NOT_OPEN);
+}
+
+TEST_F(HandlePort, FrameOverTcpAndReadTimeouts) {
+    LoopbackPrinter printer;
+    ASSERT_EQ(QelPortOpenA(handle, printer.Descriptor().c_str()), 0);
+    uint8_t buffer[32] = {};
+    int count = -1;
+    // Nothing comes: every poll answers at once with nothing, and the reader gives up.
+    EXPECT_EQ(QelReadDataEOF(handle, buffer, 0, 32, 0x02, 0x03, &count), QEL_ERR_IO_READ_TIMEOUT);
+    EXPECT_EQ(count, 0);
+    int got = -1;
+    EXPECT_EQ(QelReadData(handle, buffer, 8, &got), VEXA_IO_ERR_READ_TIMEOUT);
+
+    printer.Send(
+        "x\x02"
+        "ab\x03"
+        "y");
+    EXPECT_EQ(QelReadDataEOF(handle, buffer, 4, 32, 0x02, 0x03, &count), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer + 4), 3), "ab\x03");
+
+    // The peer going away ends the reader with the port's read failure.
+    printer.Disconnect();
+    EXPECT_EQ(QelReadDataEOF(handle, buffer, 0, 32, 0x02, 0x03, &count), VEXA_IO_ERR_READ);
+}
+
+TEST_F(HandlePort, OpenFailureKeepsPortObjectClosed) {
+    int refused = 0;
+    {
+        LoopbackPrinter gone;  // a port number that nothing listens on once it is gone
+        refused = std::stoi(gone.Descriptor().substr(14));
+    }
+    const std::string descriptor = "NET,127.0.0.1," + std::to_string(refused);
+    EXPECT_EQ(QelPortOpenA(handle, descriptor.c_str()), VEXA_IO_ERR_NET_CONNECT);
+    EXPECT_NE(Printer(handle)->port, nullptr);
+    EXPECT_EQ(Printer(handle)->portOpen, 0);
+    EXPECT_EQ(QelPortClose(handle), QEL_ERR_IO_NOT_OPEN);
+    EXPECT_EQ(QelWriteData(handle, "x", 1), VEXA_IO_ERR_NOT_OPEN);
+
+    EXPECT_EQ(QelPortOpenA(handle, "NET,127.0.0.1"), VEXA_IO_ERR_SETTING);
+    EXPECT_EQ(Printer(handle)->port, nullptr);
+}
+
+TEST_F(HandlePort, ReopenDestroysTheEarlierPortWithoutClosingIt) {
+    FakePort fake;
+    int closes = 0;
+    fake.port.state = &closes;
+    fake.port.close = [](vexa_io_port* p) { return ++*static_cast<int*>(p->state), 0; };
+    fake.port.destroy = [](vexa_io_port* p) { *static_cast<int*>(p->state) += 100; };
+    fake.Attach(handle);
+    ASSERT_EQ(QelPortOpenA(handle, "FILE,/dev/null"), 0);
+    EXPECT_EQ(closes, 100);
+    EXPECT_NE(Printer(handle)->port, &fake.port);
+}
+
+TEST_F(HandlePort, WideDescriptors) {
+    ASSERT_EQ(QelPortOpenW(handle, u"FILE,/dev/null"), 0);
+    EXPECT_EQ(Printer(handle)->portOpen, 1);
+    // An empty descriptor fails the conversion after the former port object is gone.
+    EXPECT_EQ(QelPortOpenW(handle, u""), QEL_ERR_PARAM);
+    EXPECT_EQ(Printer(handle)->port, nullptr);
+    const std::u16string tooLong = u"FILE," + std::u16string(250, u'a');
+    EXPECT_EQ(QelPortOpenW(handle, tooLong.c_str()), QEL_ERR_PARAM);
+}
+
+TEST_F(HandlePort, FileDescriptorWritesAndReads) {
+    char path[] = "/tmp/larkwire-port-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string descriptor = std::string("FILE,") + path;
+    ASSERT_EQ(QelPortOpenA(handle, descriptor.c_str()), 0);
+    ASSERT_EQ(QelWriteData(handle, "PRINT\r\n", 7), 0);
+    char back[16] = {};
+    int got = -1;
+    EXPECT_EQ(QelReadData(handle, back, sizeof back, &got), 0);  // at the end of the file
+    EXPECT_EQ(got, 0);
+    QelPortClose(handle);
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    EXPECT_EQ(contents.str(), "PRINT\r\n");
+    std::remove(path);
+
+    EXPECT_EQ(QelPortOpenA(handle, "FILE,/nonexistent/dir/device"), VEXA_IO_ERR_OPEN_FAILED);
+}
+
+TEST_F(HandlePort, ChecksBeforeAnyPortCall) {
+    uint8_t buffer[4];
+    int count = 0;
+    EXPECT_EQ(QelPortOpenA(nullptr, "FILE,/dev/null"), QEL_ERR_HANDLE);
+    EXPECT_EQ(QelPortOpenW(nullptr, u"FILE,/dev/null"), QEL_ERR_HANDLE);
+    EXPECT_EQ(QelPortClose(nullptr), QEL_ERR_HANDLE);
+    EXPECT_EQ(QelWriteData(nullptr, "x", 1), QEL_ERR_HANDLE);
+    EXPECT_EQ(QelReadData(nullptr, buffer, 4, &count), QEL_ERR_HANDLE);
+    EXPECT_EQ(QelReadDataEOF(nullptr, buffer, 0, 4, 0, 10, &count), QEL_ERR_HANDLE);
+    EXPECT_EQ(QelPortClose(handle), QEL_ERR_IO_NOT_OPEN);
+    EXPECT_EQ(QelWriteData(handle, "x", 1), QEL_ERR_IO_NOT_OPEN);
+    EXPECT_EQ(QelReadData(handle, buffer, 4, &count), QEL_ERR_IO_NOT_OPEN);
+    EXPECT_EQ(QelReadDataEOF(handle, buffer, 0, 4, 0, 10, &count), QEL_ERR_IO_NOT_OPEN);
+
+    ASSERT_EQ(QelPortOpenA(handle, "FILE,/dev/null"), 0);
+    EXPECT_EQ(QelPortOpenA(handle, nullptr), QEL_ERR_PARAM);
+    EXPECT_NE(Printer(handle)->port, nullptr);  // a NULL descriptor touches nothing
+    EXPECT_EQ(QelPortOpenW(handle, nullptr), QEL_ERR_PARAM);
+    EXPECT_EQ(QelWriteData(handle, nullptr, 1), QEL_ERR_PARAM);
+    EXPECT_EQ(QelWriteData(handle, "x", -1), VEXA_IO_ERR_PARAM);
+    EXPECT_EQ(QelReadData(handle, nullptr, 4, &count), QEL_ERR_PARAM);
+    EXPECT_EQ(QelReadData(handle, buffer, 4, nullptr), QEL_ERR_PARAM);
+    EXPECT_EQ(QelReadDataEOF(handle, nullptr, 0, 4, 0, 10, &count), QEL_ERR_PARAM);
+    EXPECT_EQ(QelReadDataEOF(handle, buffer, 0, 4, 0, 10, nullptr), QEL_ERR_PARAM);
+    EXPECT_EQ(QelReadDataEOF(handle, buffer, 4, 4, 0, 10, &count), QEL_ERR_PARAM);
+    EXPECT_EQ(QelReadDataEOF(handle, buffer, -1, 4, 0, 10, &count), QEL_ERR_PARAM);
+}
+
+TEST_F(HandlePort, FrameReaderPolls) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> polls;
+        int end;  // start is 2
+        uint8_t beginByte, endByte;
+        int result, count, pollCount;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"whole frame in one poll", {"AB\n"}, 12, 0, '\n', 0, 3, 1, "AB\n"},
+        {"frame over two polls",
+         {"A\x02"
+          "B",
+          "\x03"},
+         12,
+         2,
+         3,
+         0,
+         2,
+         2,
+         "B\x03"},
+        {"bytes after the end dropped", {"\x02xy\x03zz"}, 12, 2, 3, 0, 3, 1, "xy\x03"},
+        {"end byte is the size-th",
+         {"\x02"
+          "abc\x03"},
+         6,
+         2,
+         3,
+         0,
+         4,
+         2,
+         "abc\x03"},
+        {"frame longer than the room",
+         {"\x02"
+          "abcdef\x03"},
+         6,
+         2,
+         3,
+         -332,
+         4,
+         11,
+         "abcd"},
+        {"nothing ever comes", {}, 12, 2, 3, -332, 0, 11, ""},
+        {"begin byte never comes", {"abc\x03"}, 12, 2, 3, -332, 0, 11, ""},
+        {"empty polls before the frame", {"", "", "\x02z\x03"}, 12, 2, 3, 0, 2, 3, "z\x03"},
+        {"bytes compare unsigned",
+         {"\xfe"
+          "a\xff"},
+         12,
+         0xfe,
+         0xff,
+         0,
+         2,
+         1,
+         "a\xff"},
+    };
+    for (const Case& c : cases) {
+        FakePort fake;
+        fake.polls.assign(c.polls.begin(), c.polls.end());
+        fake.Attach(handle);
+        uint8_t buffer[16];
+        std::fill(std::begin(buffer), std::end(buffer), 0xEE);
+        int count = -1;
+        EXPECT_EQ(QelReadDataEOF(handle, buffer, 2, c.end, c.beginByte, c.endByte, &count),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(count, c.count) << c.name;
+        EXPECT_EQ(fake.pollCount, c.pollCount) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer + 2), c.stored.size()), c.stored)
+            << c.name;
+        EXPECT_EQ(buffer[0], 0xEE) << c.name;
+        EXPECT_EQ(buffer[c.end], 0xEE) << c.name;  // nothing past end - 1
+        Printer(handle)->port = nullptr;
+    }
+}
+
+TEST_F(HandlePort, FrameReaderStopsOnPollFailure) {
+    FakePort fake;
+    fake.polls = {
+        "\x02"
+        "ab"};
+    fake.port.read_poll = [](vexa_io_port* p, void* buffer, int, int, int* got) {
+        FakePort& self = *static_cast<FakePort*>(p->state);
+        if (++self.pollCount > 1) return -331;
+        std::memcpy(buffer, self.polls.front().data(), 3);
+        *got = 3;
+        return 0;
+    };
+    fake.Attach(handle);
+    uint8_t buffer[8] = {};
+    int count = -1;
+    EXPECT_EQ(QelReadDataEOF(handle, buffer, 0, 8, 2, 3, &count), -331);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(fake.pollCount, 2);
+    Printer(handle)->port = nullptr;
+}
+
+}  // namespace
