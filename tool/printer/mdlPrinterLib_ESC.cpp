@@ -1,0 +1,58 @@
+#include "mdlPrinterLib_ESC.h"
+
+#include <algorithm>
+#include <array>
+
+#include "mdlGlobal.h"
+#include "thornlet/Thornlet.h"
+
+void* PrinterHandle = nullptr;
+
+int32_t CreatePrinterModule(const String& modelName) {
+    PrinterHandle = nullptr;
+    return PrinterCreator(&PrinterHandle, modelName.c_str());
+}
+
+int32_t DestroyPrinterModule() {
+    return PrinterDestroy(&PrinterHandle);
+}
+
+int32_t OpenPrinterPort(const String& portAddress) {
+    if (PrinterHandle == nullptr) return kNoPrinterHandle;
+    return PortOpen(PrinterHandle, portAddress.c_str());
+}
+
+int32_t ClosePrinterPort() {
+    return PortClose(PrinterHandle);
+}
+
+int32_t WritePrinterData(const uint8_t* bytes, int32_t count) {
+    return WriteData(PrinterHandle, bytes, count);
+}
+
+int32_t ReadPrinterData(uint8_t* buffer, int32_t capacity, int32_t& count) {
+    return ReadData(PrinterHandle, buffer, capacity, &count);
+}
+
+int32_t ReadPrinterDataEOF(uint8_t* buffer, int32_t offset, int32_t capacity, uint8_t endByte,
+                           uint8_t dropEnd, int32_t& count) {
+    return ReadDataEOF(PrinterHandle, buffer, offset, capacity, endByte, dropEnd, &count);
+}
+
+String ReadPrinterAnswer() {
+    std::array<uint8_t, 256> buffer{};
+    int32_t count = 0;
+    LastResult = ReadPrinterDataEOF(buffer.data(), 0, 128, 0, 0, count);
+    if (LastResult != 0) return String();
+    return PrinterBytesToText(buffer.data(), count, buffer.size());
+}
+
+String PrinterBytesToText(const uint8_t* bytes, int32_t count, std::size_t size) {
+    // A count beyond the buffer is never trusted past its end.
+    const std::size_t used = count > 0 ? std::min(static_cast<std::size_t>(count), size) : 0;
+    String text;
+    for (std::size_t i = 0; i < used; ++i) {
+        if (bytes[i] != 0) text.push_back(static_cast<char16_t>(bytes[i]));
+    }
+    return text;
+}
