@@ -225,7 +225,9 @@ std::string SystemCodesetName() {
     if (const char* hook = std::getenv("BRAMBLEWAY_CODEPAGE"); hook != nullptr && *hook != '\0') {
         return hook;
     }
-    return LocaleCodeset();
+    // The locale's codeset is settled once, as a system's code page is for a run.
+    static const std::string codeset = LocaleCodeset();
+    return codeset;
 }
 
 unsigned GetACP() {

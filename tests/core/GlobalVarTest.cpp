@@ -1,0 +1,184 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "CoreFixture.h"
+#include "mdlGlobalVar.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+using GlobalVarTest = CoreFixture;
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(TempFolder::Read(file));
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_FALSE(line.empty() || line.back() != '\r') << "line without CR LF";
+        if (!line.empty()) line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Today() {
+    const win::SYSTEMTIME now = win::GetLocalTime();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+TEST_F(GlobalVarTest, EditionFromOptionIni) {
+    struct Case {
+        const char* option;  // nullptr: no file
+        const char* edition;
+    } cases[] = {
+        {nullptr, "TCoBase"},
+        {"[Option]\nToolType=\nOemCo=\n", "TCoBase"},
+        {"[Option]\nToolType=NetAmbrel\nOemCo=Net_Ambrel\n", "TCoNetOemAmbrel"},
+        {"[option]\ntooltype=NetAmbrel\nOEMCO=Net_QN24_QN36\n", "TCoNetOemQN24_QN36"},
+        {"[Option]\nToolType=netambrel\nOemCo=Net_QN24_QN36\n", "TCoBase"},
+        {"[Option]\nToolType=Other\nOemCo=Net_QN24_QN36\n", "TCoBase"},
+        {"[Option]\nOemCo=Net_QN24_QN36\n", "TCoBase"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(root.Path() / "app/files/Option.ini");
+        if (c.option != nullptr) WriteFile("Option.ini", c.option);
+        TGlobalVar var;
+        const TCoBase& edition = *var.FEdition;
+        const bool fixed = std::string(c.edition) == "TCoNetOemQN24_QN36";
+        EXPECT_EQ(edition.FVersionKind, fixed ? 1 : 2) << c.edition;
+        EXPECT_EQ(edition.FVersion, u"V1.0.0.0");
+        EXPECT_EQ(edition.FRestartListKind, fixed ? 1 : 2);
+        EXPECT_EQ(edition.FRestartList, fixed ? u",QN512,QN24," : u"");
+        const std::string name = typeid(edition).name();
+        EXPECT_THAT(name, ::testing::EndsWith(c.edition)) << (c.option ? c.option : "no file");
+    }
+}
+
+TEST_F(GlobalVarTest, FoldersAndOptionValues) {
+    WriteFile("Option.ini", "[Option]\nToolType= NetAmbrel \nOemCo=\"Net_Ambrel\"\n");
+    TGlobalVar var;
+    EXPECT_EQ(var.FExePath, root.Text() + u"app/");
+    EXPECT_EQ(var.FFilesPath, root.Text() + u"app/files/");
+    EXPECT_EQ(var.FOptionFile, root.Text() + u"app/files/Option.ini");
+    EXPECT_EQ(var.FMarkerDir, root.Text() + u"drive/qq47361528495172/");
+    EXPECT_EQ(var.FToolType, u"NetAmbrel");
+    EXPECT_EQ(var.FOemCo, u"Net_Ambrel");
+    EXPECT_FALSE(var.FDebugMode);
+}
+
+TEST_F(GlobalVarTest, DeveloperModeNeedsBothMarkerFiles) {
+    const auto markerFolder = root.Path() / "drive/qq47361528495172";
+    const auto driveMarker = markerFolder / "gmark64152937481526.txt";
+    const auto programMarker = root.Path() / "app/k57264913528461.txt";
+    enum Kind { None, File, Folder };
+    const auto place = [](const std::filesystem::path& path, Kind kind) {
+        if (kind == Folder) std::filesystem::create_directories(path);
+        if (kind == File) {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << "";
+        }
+    };
+    struct Case {
+        Kind drive, program;
+    } cases[] = {{None, None}, {File, None}, {None, File}, {Folder, File}, {File, Folder}};
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(markerFolder);
+        std::filesystem::remove_all(programMarker);
+        place(driveMarker, c.drive);
+        place(programMarker, c.program);
+        TGlobalVar var;
+        EXPECT_FALSE(var.FDebugMode);
+        EXPECT_EQ(var.GetDebugLanguageID(), u"");
+        EXPECT_FALSE(std::filesystem::exists(DebugBase()));
+    }
+}
+
+TEST_F(GlobalVarTest, EveryStartAddsTwoLinesToTheDaysLog) {
+    EnableDeveloperMode();
+    const std::string before = Today();
+    { TGlobalVar first; }
+    TGlobalVar second;
+    const std::string after = Today();
+    ASSERT_TRUE(second.FDebugMode);
+    EXPECT_TRUE(std::filesystem::is_directory(DebugBase() / "Log/DebugLog"));
+    EXPECT_EQ(TempFolder::Read(DebugBase() / "Config_Dbg.ini"), "");
+    auto log = DebugBase() / ("Log/DebugLog/logfile" + after + ".log");
+    if (before != after && !std::filesystem::exists(log)) return;  // started at midnight
+    const auto lines = Lines(log);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}:)");
+    const std::regex started(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}:运行时间:)"
+                             R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d-\d{3})");
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        EXPECT_TRUE(std::regex_match(lines[i], stamp)) << lines[i];
+        EXPECT_TRUE(std::regex_match(lines[i + 1], started)) << lines[i + 1];
+    }
+    EXPECT_EQ(second.GetLogFileName(), win::AnsiToUtf16(log.string()));
+}
+
+TEST_F(GlobalVarTest, DebugLanguageSettingAndItsFile) {
+    EnableDeveloperMode();
+    TGlobalVar var;
+    const auto ini = DebugBase() / "Config_Dbg.ini";
+    EXPECT_EQ(var.GetDebugLanguageID(), u"");
+    std::filesystem::remove(ini);
+    EXPECT_EQ(var.GetDebugLanguageID(), u"");
+    EXPECT_TRUE(std::filesystem::exists(ini));
+    std::ofstream(ini) << "[dbg]\ndbg_languageid = 2052 \n";
+    EXPECT_EQ(var.GetDebugLanguageID(), u"2052");
+    EXPECT_EQ(var.ReadDebugSetting(u"Dbg", u"Other"), u"");
+}
+
+TEST_F(GlobalVarTest, UnwritableLogEndsTheStart) {
+    EnableDeveloperMode();
+    root.Write("drive/qq47361528495172/Base_BramblewayForPOS_20191129_155001", "a file");
+    EXPECT_THROW(CreateGlobalVar(), vcl::EInOutError);
+    EXPECT_EQ(GlobalVar, nullptr);
+}
+
+TEST_F(GlobalVarTest, LinesFromManyThreadsStayWhole) {
+    EnableDeveloperMode();
+    TGlobalVar var;
+    constexpr int kThreads = 8;
+    constexpr int kLines = 50;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&var, t] {
+            // A lone surrogate has no 8-bit form: it becomes '?'.
+            const String text = u"worker " + String(1, static_cast<char16_t>(u'A' + t)) +
+                                u" 打印机 " + String(1, char16_t{0xD800}) + u" line";
+            for (int i = 0; i < kLines; ++i) var.WriteLog(text);
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    const auto lines = Lines(win::Utf16ToAnsi(var.GetLogFileName()));
+    ASSERT_EQ(lines.size(), 2u + kThreads * kLines);
+    const std::regex line(R"(.{23}:worker [A-H] 打印机 \? line)");
+    for (size_t i = 2; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], line)) << lines[i];
+}
+
+TEST_F(GlobalVarTest, CreateAndFreeAreIdempotent) {
+    CreateGlobalVar();
+    TGlobalVar* first = GlobalVar;
+    CreateGlobalVar();
+    EXPECT_EQ(GlobalVar, first);
+    FreeGlobalVar();
+    EXPECT_EQ(GlobalVar, nullptr);
+    FreeGlobalVar();
+}
+
+TEST(FormatDateTimeTest, Patterns) {
+    const win::SYSTEMTIME time{2019, 11, 5, 29, 15, 50, 1, 7};
+    EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", time), u"2019-11-29 15:50:01.007");
+    EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn:ss-zzz", time), u"2019-11-29 15:50:01-007");
+    EXPECT_EQ(FormatDateTime(u"yyyymmdd", time), u"20191129");
+}
+
+}  // namespace
