@@ -2,6 +2,7 @@
 #include "cpcl_graphics.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
