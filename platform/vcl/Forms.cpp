@@ -11,8 +11,9 @@ TApplication::TApplication()
 
 TApplication::~TApplication() = default;
 
-void TApplication::SetBackend(std::unique_ptr<Backend> backend) {
-    if (backend) backend_ = std::move(backend);
+std::unique_ptr<Backend> TApplication::SetBackend(std::unique_ptr<Backend> backend) {
+    if (backend) std::swap(backend, backend_);
+    return backend;
 }
 
 void TApplication::Initialize() {

@@ -42,7 +42,8 @@ class TApplication {
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    void SetBackend(std::unique_ptr<Backend> backend);
+    // Replaces the backend (a null one is ignored) and hands back the one it replaced.
+    std::unique_ptr<Backend> SetBackend(std::unique_ptr<Backend> backend);
 
     void Initialize();
     bool MainFormOnTaskBar = false;

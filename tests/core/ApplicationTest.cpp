@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "vcl/Forms.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+// Waits on the application's queue like the headless backend and keeps the errors shown.
+class RecordingBackend : public vcl::Backend {
+  public:
+    explicit RecordingBackend(std::vector<String>& errors) : errors_(errors) {}
+    void Initialize(vcl::TApplication&) override {}
+    void Run(vcl::TApplication& application) override {
+        while (!application.Terminated()) {
+            application.WaitForMessages();
+            application.ProcessMessages();
+        }
+    }
+    void Wake() override {}
+    void ShowError(const String& text) override { errors_.push_back(text); }
+
+  private:
+    std::vector<String>& errors_;
+};
+
+class ApplicationTest : public ::testing::Test {
+  protected:
+    ApplicationTest() {
+        previous_ = app->SetBackend(std::make_unique<RecordingBackend>(errors));
+        app->Initialize();
+    }
+    ~ApplicationTest() override {
+        app->SetMainForm(nullptr);
+        app->SetBackend(std::move(previous_));
+    }
+    // The loop only asks whether a main form is set; the form itself belongs to the window layer.
+    void SetSomeMainForm() { app->SetMainForm(reinterpret_cast<vcl::TForm*>(&formStandIn_)); }
+
+    vcl::TApplication* const app = vcl::Application;
+    std::vector<String> errors;
+
+  private:
+    std::unique_ptr<vcl::Backend> previous_;
+    int formStandIn_ = 0;
+};
+
+TEST_F(ApplicationTest, RunWithoutMainFormReturnsAtOnce) {
+    app->Run();
+    EXPECT_FALSE(app->Terminated());
+}
+
+TEST_F(ApplicationTest, RunHandlesWorkFromManyThreadsUntilTerminated) {
+    SetSomeMainForm();
+    constexpr int kThreads = 8;
+    constexpr int kPosts = 200;
+    std::atomic<int> offMain{0};
+    int handled = 0;  // main thread only
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < kPosts; ++i) {
+                app->Post([&] {
+                    if (!app->IsMainThread()) ++offMain;
+                    if (++handled == kThreads * kPosts) app->Terminate();
+                });
+            }
+        });
+    }
+    app->Run();
+    for (auto& poster : posters) poster.join();
+    EXPECT_EQ(handled, kThreads * kPosts);
+    EXPECT_EQ(offMain.load(), 0);
+}
+
+TEST_F(ApplicationTest, ProcessMessagesRunsOnlyOnTheMainThread) {
+    bool ran = false;
+    app->Post([&] { ran = true; });
+    std::thread([&] { app->ProcessMessages(); }).join();
+    EXPECT_FALSE(ran);
+    app->ProcessMessages();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ApplicationTest, EscapingErrorsGoToTheErrorDisplayAndTheQueueGoesOn) {
+    bool after = false;
+    app->Post([] { throw vcl::EConvertError(u"'x' is not a valid integer value"); });
+    app->Post([] { throw std::runtime_error("plain"); });
+    app->Post([&] { after = true; });
+    app->ProcessMessages();
+    EXPECT_EQ(errors, (std::vector<String>{u"'x' is not a valid integer value", u"plain"}));
+    EXPECT_TRUE(after);
+}
+
+TEST(StrToIntTest, Cases) {
+    EXPECT_EQ(vcl::StrToInt(u"134"), 134);
+    EXPECT_EQ(vcl::StrToInt(u"-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(vcl::StrToInt(u"+9"), 9);
+    for (const String bad : {u"", u"-", u" 9", u"9 ", u"2147483648", u"1e3", u"0x10"}) {
+        EXPECT_THROW(vcl::StrToInt(bad), vcl::EConvertError);
+    }
+}
+
+}  // namespace
