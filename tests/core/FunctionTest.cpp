@@ -64,6 +64,18 @@ TEST(ReadTextLinesTest, KeepsNonBlankLinesAsRead) {
     EXPECT_EQ(lines("\xB4\xF2\xD3\xA1\r\n"), Pieces{u"打印"});
 }
 
+TEST(ReadTextLinesTest, HugeAndBinaryFiles) {
+    TempFolder folder;
+    folder.Write("zeros.txt", std::string(100u * 1024 * 1024, '\0'));  // blank throughout
+    EXPECT_EQ(ReadTextLines(folder.Text("zeros.txt")), Pieces{});
+    const std::string longLine(1024 * 1024, 'x');
+    folder.Write("long.txt", "\xFF\xFE\x80\n" + longLine);
+    const auto lines = ReadTextLines(folder.Text("long.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], u"\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(lines[1].size(), longLine.size());
+}
+
 class IniTextTest : public ::testing::Test {
   protected:
     void SetUp() override {

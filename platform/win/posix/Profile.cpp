@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -30,9 +31,9 @@ std::basic_string_view<Unit> Trimmed(std::basic_string_view<Unit> text) {
 }
 
 String Decode(std::string_view bytes, Encoding encoding) {
-    if (bytes.empty()) return {};
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return {};
     const unsigned codePage = encoding == Encoding::Utf8 ? CP_UTF8 : CP_ACP;
-    // An 8-bit code unit never yields more than one UTF-16 unit.
+    // No 8-bit code page yields more UTF-16 units than it has bytes.
     String result(bytes.size(), u'\0');
     const int room = static_cast<int>(bytes.size());
     int units = MultiByteToWideChar(codePage, 0, bytes.data(), room, result.data(), room);
