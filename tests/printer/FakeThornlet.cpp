@@ -1,7 +1,6 @@
 #include "FakeThornlet.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "thornlet/Thornlet.h"
 
@@ -23,7 +22,7 @@ int32_t NextRead(unsigned char* buffer, int32_t capacity, int32_t* count) {
     }
     const auto copied =
         std::min<std::size_t>(read.bytes.size(), static_cast<std::size_t>(capacity));
-    std::memcpy(buffer, read.bytes.data(), copied);
+    std::copy_n(read.bytes.begin(), copied, buffer);
     *count = read.count.value_or(static_cast<int32_t>(copied));
     return read.code;
 }
