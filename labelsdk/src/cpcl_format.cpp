@@ -172,7 +172,7 @@ int CpclFormatGraphics(uint32_t modelCode, int32_t direction, int32_t bytesPerRo
                        int32_t x, int32_t y, const uint8_t* rows, uint8_t* buffer, uint32_t size,
                        uint32_t* position) {
     if ((modelCode & QEL_MODEL_CPCL) == 0) return QEL_ERR_MODEL_TYPE;
-    if (!InRange(bytesPerRow, 0, 999)) return QEL_ERR_PARAM;
+    if (!InRange(bytesPerRow, 0, QEL_CPCL_MAX_BYTES_PER_ROW)) return QEL_ERR_PARAM;
     char line[QEL_CPCL_LINE_SIZE];
     CpclLineWriter w(line, sizeof line);
     w.Put(direction == 0 ? "COMPRESSED-GRAPHICS" : "VCOMPRESSED-GRAPHICS");

@@ -20,6 +20,7 @@ constexpr size_t QEL_CPCL_LINE_SIZE = 255;
 constexpr size_t QEL_CPCL_LONG_LINE_SIZE = 510;  // commands that carry caller text
 constexpr uint32_t QEL_BUFFER_HEADROOM = 32;
 constexpr int32_t QEL_LABEL_RESOLUTION = 200;
+constexpr int32_t QEL_CPCL_MAX_BYTES_PER_ROW = 999;  // of the graphics command
 
 // Builds one command text in a line buffer of fixed size. Text beyond the buffer is counted
 // but not stored, so that a command too long for its line can be told apart.

@@ -26,8 +26,12 @@ struct FreeDeleter {
 int CpclAppendImageData(QelLabelContext* context, int32_t vertical, int32_t bytesPerRow,
                         int32_t height, int32_t x, int32_t y, const uint8_t* rows) {
     const int64_t size = int64_t{bytesPerRow} * height;
-    // A size that cannot be held is left to the formatter, which answers it too long.
-    if (size >= 0 && size + QEL_BUFFER_HEADROOM <= UINT32_MAX) {
+    // Room is made only for a command the formatter can take: two negative factors must not
+    // grow the buffer by gigabytes for a row width it refuses anyway. A size too large to
+    // hold is left to the formatter too, which answers it as too long.
+    const bool rowsFit = bytesPerRow >= 0 && bytesPerRow <= QEL_CPCL_MAX_BYTES_PER_ROW &&
+                         size >= 0 && size + QEL_BUFFER_HEADROOM <= UINT32_MAX;
+    if (rowsFit) {
         const int grown =
             QelContextReserve(context, static_cast<uint32_t>(size + QEL_BUFFER_HEADROOM));
         if (grown != 0) return grown;

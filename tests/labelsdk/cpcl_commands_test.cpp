@@ -164,6 +164,10 @@ TEST_F(Cpcl, ArgumentAndConversionFailuresLatch) {
     QelCpclStatus = 0;
     EXPECT_EQ(CPCL_AddImageData(handle, 0, 1, -1, 0, 0, rows), QEL_ERR_BUFFER);
     QelCpclStatus = 0;
+    // Two negative factors make a large positive size; a refused row width grows nothing.
+    EXPECT_EQ(CPCL_AddImageData(handle, 0, -65536, -65535, 0, 0, rows), QEL_ERR_PARAM);
+    EXPECT_EQ(Printer(handle)->context->capacity, 256u);
+    QelCpclStatus = 0;
     // A lone surrogate converts to a replacement character, not to a crash.
     const char16_t lone[] = {u'a', 0xDC00, u'b', 0};
     EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, lone), 0);
