@@ -37,7 +37,11 @@ void BM_LinkTurn(benchmark::State& state) {
         DisconnectPrinter();
     }
 }
-BENCHMARK(BM_LinkTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LinkTurn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A "getval" answer of one byte into a frame-sized buffer: ends one quiet gap after the byte,
 // far before the first-byte time-out.
@@ -47,7 +51,8 @@ void BM_ShortAnswerRead(benchmark::State& state) {
     const AnsiString frame = CmdPrefix + "getval " + ParamWifiMode + CmdLineEnd;
     std::vector<uint8_t> buffer(frame.size());
     for (auto _ : state) {
-        WritePrinterData(reinterpret_cast<const uint8_t*>(frame.data()), static_cast<int32_t>(frame.size()));
+        WritePrinterData(reinterpret_cast<const uint8_t*>(frame.data()),
+                         static_cast<int32_t>(frame.size()));
         int32_t count = 0;
         ReadPrinterData(buffer.data(), static_cast<int32_t>(buffer.size()), count);
         if (count != 1) state.SkipWithError("no answer");
