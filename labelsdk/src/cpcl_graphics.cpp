@@ -55,9 +55,7 @@ int CpclAppendImageFile(QelLabelContext* context, int32_t vertical, int32_t x, i
     if (const int probed = CpclProbeImage(path, image, width, height); probed != 0) return probed;
     const uint64_t bytesPerRow = (uint64_t{width} + 7) / 8;
     const uint64_t size = bytesPerRow * height;
-    if (bytesPerRow > INT32_MAX || height > INT32_MAX || size > SIZE_MAX - 1) {
-        return QEL_ERR_NO_MEMORY;
-    }
+    if (bytesPerRow > INT32_MAX || height > INT32_MAX) return QEL_ERR_NO_MEMORY;
     std::unique_ptr<uint8_t, FreeDeleter> rows(
         static_cast<uint8_t*>(std::calloc(size > 0 ? size : 1, 1)));
     if (rows == nullptr) return QEL_ERR_NO_MEMORY;

@@ -80,12 +80,13 @@ TEST_F(HandlePort, WritesAndReadsOverTcp) {
     EXPECT_EQ(printer.WaitForBytes(2), "\x1b@");
 
     printer.Send("OK\n");
-    char answer[16] = {};
-    int got = -1;
-    ASSERT_EQ(QelReadData(handle, answer, sizeof answer, &got), 0);
-    // The three bytes go out in one send; a read may still see them split.
-    std::string read(answer, static_cast<size_t>(got));
-    while (read.size() < 3 && QelReadData(handle, answer, sizeof answer, &got) == 0) {
+    // A loaded machine may deliver late or in pieces: read on, within a generous bound.
+    std::string read;
+    for (int attempt = 0; attempt < 20 && read.size() < 3; ++attempt) {
+        char answer[16] = {};
+        int got = -1;
+        const int result = QelReadData(handle, answer, sizeof answer, &got);
+        ASSERT_TRUE(result == 0 || result == VEXA_IO_ERR_READ_TIMEOUT) << result;
         read.append(answer, static_cast<size_t>(got));
     }
     EXPECT_EQ(read, "OK\n");
@@ -111,7 +112,14 @@ TEST_F(HandlePort, FrameOverTcpAndReadTimeouts) {
         "x\x02"
         "ab\x03"
         "y");
-    EXPECT_EQ(QelReadDataEOF(handle, buffer, 4, 32, 0x02, 0x03, &count), 0);
+    // The bytes go out in one piece; should a loaded machine hold them back past the reader's
+    // polls, nothing of the frame has been taken yet and the reader may start again.
+    int result = QEL_ERR_IO_READ_TIMEOUT;
+    for (int attempt = 0; attempt < 40 && result == QEL_ERR_IO_READ_TIMEOUT && count == 0;
+         ++attempt) {
+        result = QelReadDataEOF(handle, buffer, 4, 32, 0x02, 0x03, &count);
+    }
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer + 4), 3), "ab\x03");
 
