@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "mdlGlobalFunc.h"
@@ -27,24 +25,22 @@ TEST(GlobalFuncTest, ElapsedMsAcrossTheWrap) {
 TEST(GlobalFuncTest, DelayTickWaitsMoreThanItsTimeAndHandlesMessages) {
     vcl::Application->Initialize();
     TGlobalFunc func;
-    std::atomic<bool> handled{false};
-    std::thread poster([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        vcl::Application->Post([&] { handled = vcl::Application->IsMainThread(); });
-    });
+    bool handledOnMain = false;
+    // Work queued by another thread, e.g. a click: only the wait can run it.
+    std::thread([&] {
+        vcl::Application->Post([&] { handledOnMain = vcl::Application->IsMainThread(); });
+    }).join();
     const uint32_t start = win::GetTickCount();
     func.DelayTick(500);
-    const uint32_t elapsed = win::GetTickCount() - start;
-    poster.join();
-    EXPECT_GT(elapsed, 500u);
-    EXPECT_TRUE(handled.load());
+    EXPECT_GT(func.ElapsedMs(start, win::GetTickCount()), 500u);
+    EXPECT_TRUE(handledOnMain);
 }
 
 TEST(GlobalFuncTest, DelayTickZeroEndsOnceTheCounterMoves) {
     TGlobalFunc func;
     const uint32_t start = win::GetTickCount();
     func.DelayTick(0);
-    EXPECT_GT(win::GetTickCount(), start);
+    EXPECT_GT(func.ElapsedMs(start, win::GetTickCount()), 0u);
 }
 
 TEST(GlobalFuncTest, CreateAndFreeAreIdempotent) {
