@@ -1,7 +1,7 @@
 // Decoding through the platform's image decoder, and the reduction to one bit per dot.
 #include "cpcl_image.h"
 
-#include <algorithm>
+#include <array>
 #include <new>
 #include <utility>
 
@@ -64,60 +64,131 @@ imaging::Colour OverWhite(imaging::Colour c) {
 }
 
 // The grey weights summed in double precision in this order and truncated, not rounded, so
-// that white gives 254.
-int32_t GreyOf(imaging::Colour c) {
-    if (c.alpha != 255) c = OverWhite(c);
-    return static_cast<int32_t>((c.red * 0.29891 + c.green * 0.58661) + c.blue * 0.11448);
+// that white gives 254. The tables hold the very products the sum is made of.
+struct GreyWeights {
+    std::array<double, 256> red, green, blue;
+
+    GreyWeights() {
+        for (int v = 0; v < 256; ++v) {
+            red[v] = v * 0.29891;
+            green[v] = v * 0.58661;
+            blue[v] = v * 0.11448;
+        }
+    }
+
+    int32_t greyOf(imaging::Colour c) const {
+        if (c.alpha != 255) c = OverWhite(c);
+        return opaqueGrey(c.red, c.green, c.blue);
+    }
+    int32_t opaqueGrey(uint8_t r, uint8_t g, uint8_t b) const {
+        return static_cast<int32_t>((red[r] + green[g]) + blue[b]);
+    }
+};
+const GreyWeights kGreyWeights;
+
+// An error e is always a whole number, so e times 7/16, 3/16, 5/16 or 1/16 in double precision
+// truncated toward zero is exactly the integer division.
+constexpr int32_t Share(int32_t error, int32_t sixteenths) {
+    return error * sixteenths / 16;
 }
 
-// Error diffusion one row at a time with two rows of error. Each error e is a whole number,
-// so e times 7/16, 3/16, 5/16 and 1/16 in double precision truncated toward zero equals the
-// integer division below.
+// The shares for the row below, looked up for the errors that occur in practice (a few hundred
+// either side of 0) and computed for any other.
+struct BelowShares {
+    int32_t lowerLeft, below, lowerRight;
+};
+class BelowShareTable {
+  public:
+    BelowShareTable() {
+        for (int32_t i = 0; i < kRange; ++i) entries_[i] = compute(i - kRange / 2);
+    }
+    BelowShares operator()(int32_t error) const {
+        const auto index = static_cast<uint32_t>(error + kRange / 2);
+        return index < kRange ? entries_[index] : compute(error);
+    }
+
+  private:
+    static constexpr int32_t kRange = 1024;
+    static BelowShares compute(int32_t e) { return {Share(e, 3), Share(e, 5), Share(e, 1)}; }
+    std::array<BelowShares, kRange> entries_;
+};
+const BelowShareTable kBelowShares;
+
+// Error diffusion a row at a time, in one pass over the row: the row's values arrive holding the
+// shares from the row above, and leave holding this row's shares for the row below.
 class Ditherer {
   public:
     explicit Ditherer(uint32_t width) : width_(width) {}
 
     bool allocate() {
         colours_.reset(new (std::nothrow) imaging::Colour[width_]);
-        current_.reset(new (std::nothrow) int32_t[width_]());
-        below_.reset(new (std::nothrow) int32_t[width_]());
-        return colours_ && current_ && below_;
+        values_.reset(new (std::nothrow) int32_t[width_]());
+        dark_.reset(new (std::nothrow) uint8_t[width_]);
+        return colours_ && values_ && dark_;
     }
 
     void ditherRow(const imaging::Bitmap& image, uint32_t y, uint8_t* out) {
-        image.rowColours(y, colours_.get());
-        int32_t* value = current_.get();
-        for (uint32_t x = 0; x < width_; ++x) value[x] += GreyOf(colours_[x]);
-        int32_t* below = below_.get();
-
-        int32_t right = 0;      // share for the next pixel of this row
-        int32_t belowLeft = 0;  // shares gathered so far for the cell below the previous pixel
-        int32_t belowHere = 0;  // shares gathered so far for the cell below this pixel
-        uint8_t bits = 0;
-        for (uint32_t x = 0; x < width_; ++x) {
-            const int32_t v = value[x] + right;
-            const bool dark = v <= 128;
-            const int32_t e = dark ? v : v - 255;
-            right = e * 7 / 16;
-            if (x > 0) below[x - 1] = belowLeft + e * 3 / 16;
-            belowLeft = belowHere + e * 5 / 16;
-            belowHere = e / 16;
-            bits = static_cast<uint8_t>(bits | (dark ? 0x80u >> (x % 8) : 0u));
-            if (x % 8 == 7) {
-                out[x / 8] = bits;
-                bits = 0;
-            }
+        // The common opaque RGB layout is read in place rather than copied out as colours.
+        if (image.layout() == imaging::Bitmap::Layout::Rgb24) {
+            const uint8_t* p = image.row(y);
+            diffuse(out, [p](uint32_t x) {
+                const uint8_t* c = p + 3 * size_t{x};
+                return kGreyWeights.opaqueGrey(c[0], c[1], c[2]);
+            });
+            return;
         }
-        below[width_ - 1] = belowLeft;
-        if (width_ % 8 != 0) out[width_ / 8] = bits;
-        std::swap(current_, below_);
+        image.rowColours(y, colours_.get());
+        const imaging::Colour* colours = colours_.get();
+        diffuse(out, [colours](uint32_t x) { return kGreyWeights.greyOf(colours[x]); });
+    }
+
+    template <typename Grey>
+    void diffuse(uint8_t* out, Grey grey) {
+        int32_t* values = values_.get();
+        uint8_t* dark = dark_.get();
+        int32_t right = 0;      // for the next pixel of this row
+        int32_t belowLeft = 0;  // gathered so far for the cell below the previous pixel
+        int32_t belowHere = 0;  // gathered so far for the cell below this pixel
+        auto step = [&](uint32_t x) {
+            const int32_t v = values[x] + grey(x) + right;
+            dark[x] = v <= 128;
+            const int32_t e = dark[x] ? v : v - 255;
+            right = Share(e, 7);
+            const BelowShares shares = kBelowShares(e);
+            const int32_t lowerLeft = belowLeft + shares.lowerLeft;
+            belowLeft = belowHere + shares.below;
+            belowHere = shares.lowerRight;
+            return lowerLeft;
+        };
+        // Pixel 0 has no lower-left neighbour, and the last pixel's shares to the right and
+        // lower right have no cell: those shares go nowhere.
+        step(0);
+        for (uint32_t x = 1; x < width_; ++x) values[x - 1] = step(x);
+        values[width_ - 1] = belowLeft;
+        Pack(dark, out);
     }
 
   private:
+    // Dark dots to bits, leftmost in 0x80; the pad bits of the last byte stay 0.
+    void Pack(const uint8_t* dark, uint8_t* out) const {
+        const uint32_t whole = width_ / 8;
+        for (uint32_t i = 0; i < whole; ++i, dark += 8) {
+            out[i] =
+                static_cast<uint8_t>(dark[0] << 7 | dark[1] << 6 | dark[2] << 5 | dark[3] << 4 |
+                                     dark[4] << 3 | dark[5] << 2 | dark[6] << 1 | dark[7]);
+        }
+        if (width_ % 8 == 0) return;
+        uint8_t bits = 0;
+        for (uint32_t x = 0; x < width_ % 8; ++x) {
+            bits = static_cast<uint8_t>(bits | dark[x] << (7 - x));
+        }
+        out[whole] = bits;
+    }
+
     uint32_t width_;
     std::unique_ptr<imaging::Colour[]> colours_;
-    std::unique_ptr<int32_t[]> current_;
-    std::unique_ptr<int32_t[]> below_;
+    std::unique_ptr<int32_t[]> values_;
+    std::unique_ptr<uint8_t[]> dark_;
 };
 
 }  // namespace
@@ -127,7 +198,9 @@ int CpclDitherBitmap(uint8_t* rows, const imaging::Bitmap& image, uint32_t width
     Ditherer ditherer(width);
     if (!ditherer.allocate()) return imaging::kErrorOutOfMemory;
     const size_t bytesPerRow = (size_t{width} + 7) / 8;
-    for (uint32_t y = 0; y < height; ++y) ditherer.ditherRow(image, y, rows + y * bytesPerRow);
+    for (uint32_t y = 0; y < height; ++y) {
+        ditherer.ditherRow(image, y, rows + y * bytesPerRow);
+    }
     return 0;
 }
 

@@ -123,6 +123,15 @@ TEST(DitherBitmapTest, MatchesThePlainPerPixelFormOnNoiseOfEveryLayout) {
     }
 }
 
+TEST(DitherBitmapTest, MatchesThePlainFormOnGreyNoise) {
+    // Grey pixels sit where the weighted sum is a whole number and its last bits decide.
+    std::mt19937 random(128);
+    std::vector<uint8_t> levels(97 * 31);
+    for (auto& level : levels) level = uint8_t(random());
+    auto bitmap = GreyBitmap(97, 31, levels);
+    EXPECT_EQ(Dither(*bitmap), ReferenceDither(*bitmap));
+}
+
 TEST(DitherBitmapTest, MatchesThePlainFormOnExtremeContrast) {
     // Alternating black and white stripes drive the unclamped errors furthest.
     std::vector<uint8_t> levels;
@@ -144,10 +153,15 @@ TEST_F(CpclImageFileTest, ProbeThenLoadCopiesOrDithersByDepth) {
         {10, 1, PNG_COLOR_TYPE_PALETTE, 1, {0xA5, 0xFF}, {{0, 0, 0, 255}, {255, 255, 255, 255}}});
     fixtures::WritePng(dir.file("grey.png"),
                        {10, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 0, 255, 0, 255, 0, 255, 0, 255}});
+    // A logo on a transparent background: clear black pixels alternate with opaque black.
+    std::vector<uint8_t> logo;
+    for (int x = 0; x < 10; ++x) logo.insert(logo.end(), {0, 0, 0, uint8_t(x % 2 ? 255 : 0)});
+    fixtures::WritePng(dir.file("logo.png"), {10, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, logo});
     struct Case {
         const char* name;
         std::vector<uint8_t> expected;
-    } cases[] = {{"mono.png", {0x5A, 0x00}}, {"grey.png", {0xAA, 0x80}}};
+    } cases[] = {
+        {"mono.png", {0x5A, 0x00}}, {"grey.png", {0xAA, 0x80}}, {"logo.png", {0x55, 0x40}}};
     for (const auto& c : cases) {
         larkwire::CpclImagePtr image;
         uint32_t width = 0, height = 0;
