@@ -76,8 +76,18 @@ ProgramOptions ParseArguments(int argc, char** argv) {
     return options;
 }
 
+// Each printer gets a serial number and a MAC address of its own, from its place in the fleet.
+void MakeDistinct(std::vector<PrinterSettings>& printers) {
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+        printers[i].mac[4] = static_cast<uint8_t>(i >> 8);
+        printers[i].mac[5] = static_cast<uint8_t>(i);
+        printers[i].serial += "-" + std::to_string(i + 1);
+    }
+}
+
 void ReadConfig(ProgramOptions& options) {
     options.fleet.settings.assign(options.fleet.count, options.common);
+    MakeDistinct(options.fleet.settings);
     if (options.config.empty()) return;
     std::ifstream file(options.config);
     if (!file) Fail("cannot read " + options.config.string());
