@@ -5,23 +5,32 @@ function(brambleway_warnings target)
     -Wno-sign-conversion)
 endfunction()
 
-# brambleway_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...])
+# brambleway_add_gtest(NAME SOURCES ... LIBS ... [LABELS label] [RESOURCE_LOCK name])
 # One GoogleTest executable; every test in it becomes a CTest test, and CTest runs them as
 # separate processes in parallel. Tests that need a fixed port (such as the discovery port)
 # name it in RESOURCE_LOCK so that CTest never runs two of them at once.
 function(brambleway_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABELS;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   brambleway_warnings(${name})
-  set(labels unit ${ARG_LABELS})
+  # The discovered tests' properties pass through a generated script that splits every list,
+  # so each property here holds exactly one value: one label, one lock.
+  set(label unit)
+  if(ARG_LABELS)
+    set(label ${ARG_LABELS})
+  endif()
+  set(properties LABELS ${label} TIMEOUT 300
+    ENVIRONMENT BRAMBLEWAY_BROADCAST_ADDR=127.255.255.255)
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300 RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
-    ENVIRONMENT "BRAMBLEWAY_BROADCAST_ADDR=127.255.255.255")
+    PROPERTIES ${properties})
 endfunction()
 
 # brambleway_add_benchmark(NAME SOURCES ... LIBS ...)
