@@ -82,12 +82,12 @@ THORNLET_API int32_t THORNLET_CALL PrinterCreator(void** handle, const ThornletC
 
 THORNLET_API int32_t THORNLET_CALL PrinterDestroy(void** handle) {
     if (handle == nullptr) return THORNLET_ERR_ARGUMENT;
-    Printer* printer = Find(*handle);
-    if (printer == nullptr) return THORNLET_ERR_HANDLE;
     {
+        // Checked and removed in one step, so that a handle is freed once.
         std::lock_guard lock(registryLock);
-        registry.erase(printer);
+        if (registry.erase(*handle) == 0) return THORNLET_ERR_HANDLE;
     }
+    auto* printer = static_cast<Printer*>(*handle);
     Disconnect(*printer);
     delete printer;
     *handle = nullptr;
