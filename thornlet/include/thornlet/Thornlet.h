@@ -71,7 +71,8 @@ THORNLET_API int32_t THORNLET_CALL WriteData(void* handle, const unsigned char* 
 
 /* Reads an answer of at most `capacity` bytes into `buffer`: waits up to the first-byte
  * time-out, then returns once the buffer is full or the link has been quiet for the quiet gap.
- * No answer is a success with *count 0. */
+ * No answer is a success with *count 0; a link that the printer closed before the first byte
+ * gives THORNLET_ERR_CLOSED. */
 THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer, int32_t capacity,
                                             int32_t* count);
 
