@@ -4,8 +4,10 @@
 Ours (one CPCL_AddImageA to "FILE,/dev/null") against Pillow, netpbm and ImageMagick on the
 same file in the same run: the runs are interleaved, wall time is the median of the runs,
 peak memory the largest resident size that /usr/bin/time reports. Prints a table and whether
-the targets hold (at most 0.8 times Pillow's wall time, a lower peak than Pillow's); only a
-failing process fails the script, since timings on a loaded machine prove nothing.
+the targets hold (at most 0.8 times Pillow's wall time, a lower peak than Pillow's, and an image
+path that needs at most twice the decoded image above the process's own baseline, measured on
+a 1 x 1 picture); only a failing process fails the script, since timings on a loaded machine
+prove nothing.
 """
 import argparse
 import os
@@ -16,6 +18,8 @@ import sys
 import tempfile
 import time
 
+WIDTH, HEIGHT = 1680, 2400
+DECODED_MIB = WIDTH * HEIGHT * 3 / 2**20
 TIME = "/usr/bin/time"
 # Debian's interpreter, which has python3-pil, whatever python3 comes first on PATH.
 PYTHON_WITH_PIL = "/usr/bin/python3"
@@ -60,7 +64,11 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="imaging-bench-") as scratch:
         image = os.path.join(scratch, "photo.png")
-        subprocess.run([os.path.join(args.bin, "imaging_make_photo"), image], check=True)
+        tiny = os.path.join(scratch, "tiny.png")
+        make_photo = os.path.join(args.bin, "imaging_make_photo")
+        subprocess.run([make_photo, image, str(WIDTH), str(HEIGHT)], check=True)
+        subprocess.run([make_photo, tiny, "1", "1"], check=True)
+        _, baseline_kib = run_once([os.path.join(args.bin, "imaging_add_image"), tiny], scratch)
         out = os.path.join(scratch, "out")
         commands = [("ours", [os.path.join(args.bin, "imaging_add_image"), image])]
         for name, command, tool in peers(image, out):
@@ -85,6 +93,10 @@ def main():
         ratio = f"{median[name] / median['pillow']:.2f}x" if "pillow" in median else "-"
         print(f"{name:<12} {median[name]:>10.1f} {min(walls[name]) * 1000:>8.1f} "
               f"{peaks[name] / 1024:>9.1f} {ratio:>10}")
+    image_path = (peaks["ours"] - baseline_kib) / 1024
+    print(f"image path: {image_path:.1f} MiB above the process baseline of "
+          f"{baseline_kib / 1024:.1f} MiB = {image_path / DECODED_MIB:.2f} x the decoded image "
+          f"({DECODED_MIB:.1f} MiB): {'met' if image_path <= 2 * DECODED_MIB else 'MISSED'}")
     if "pillow" in median:
         fast = median["ours"] <= 0.8 * median["pillow"]
         lean = peaks["ours"] < peaks["pillow"]

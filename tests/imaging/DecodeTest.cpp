@@ -176,6 +176,38 @@ TEST_F(DecodeTest, OneBitBmpKeepsItsRowsAndPalette) {
     EXPECT_EQ(bitmap->row(1)[0], 0x0F);
 }
 
+TEST_F(DecodeTest, RunLengthBmpsDecodeRunsLiteralsAndDeltas) {
+    const std::vector<Colour> palette = {kBlack, kRed, kBlue, kWhite};
+    // Bottom row: a run of three 1s, end of line. Top row: a literal 2 3 2 (padded to an even
+    // length), then a delta one row down, which leaves the picture: the run after it is ignored.
+    fixtures::BmpImage rle8{4, 2, 8, 1, {}, palette, {}};
+    rle8.rows = {3, 1, 0, 0, 0, 3, 2, 3, 2, 0, 0, 2, 0, 1, 5, 1, 0, 1};
+    // Four bits: a run of 5 alternating nibbles 1 and 2, then a literal 3 3 1, end of bitmap.
+    fixtures::BmpImage rle4{8, 1, 4, 2, {}, palette, {}};
+    rle4.rows = {5, 0x12, 0, 3, 0x33, 0x10, 0, 1};
+    // The writer stores rows bottom up; a compressed stream goes out as one "row".
+    rle8.height = 1;
+    auto rle8Bytes = fixtures::BmpBytes(rle8);
+    rle8Bytes[22] = 2;  // the real height
+    fixtures::WriteBytes(dir.file("rle8.bmp"), rle8Bytes);
+    fixtures::WriteBytes(dir.file("rle4.bmp"), fixtures::BmpBytes(rle4));
+
+    auto bitmap8 = decode("rle8.bmp");
+    ASSERT_NE(bitmap8, nullptr);
+    EXPECT_EQ(bitmap8->bitsPerPixel(), 8u);
+    const std::vector<uint8_t> top8(bitmap8->row(0), bitmap8->row(0) + 4);
+    const std::vector<uint8_t> bottom8(bitmap8->row(1), bitmap8->row(1) + 4);
+    EXPECT_EQ(top8, (std::vector<uint8_t>{2, 3, 2, 0}));
+    EXPECT_EQ(bottom8, (std::vector<uint8_t>{1, 1, 1, 0}));
+
+    auto bitmap4 = decode("rle4.bmp");
+    ASSERT_NE(bitmap4, nullptr);
+    EXPECT_EQ(bitmap4->bitsPerPixel(), 4u);
+    const std::vector<uint8_t> row4(bitmap4->row(0), bitmap4->row(0) + 8);
+    EXPECT_EQ(row4, (std::vector<uint8_t>{1, 2, 1, 2, 1, 3, 3, 1}));
+    EXPECT_EQ(bitmap4->pixel(0, 0), kRed);
+}
+
 TEST_F(DecodeTest, GifIsIndexedWithItsTransparentEntryClear) {
     // 1 x 10 interlaced: the rows come back in picture order.
     fixtures::GifImage gif{1, 10, {kBlack, kRed, kBlue, kWhite}, {}, 2, true};
@@ -306,7 +338,7 @@ TEST_F(DecodeTest, TruncatedAndCorruptFilesAreUndecodable) {
         {"bmp-rows-cut", std::vector<uint8_t>(bmp.begin(), bmp.end() - 1)},
         {"bmp-zero-width", fixtures::BmpBytes({0, 1, 24, 0, {}, {}, {0, 0, 0, 0}})},
         {"bmp-zero-height", fixtures::BmpBytes({1, 0, 24, 0, {}, {}, {}})},
-        {"bmp-rle", fixtures::BmpBytes({1, 1, 8, 1, {}, {kBlack}, {0, 0, 0, 1}})},
+        {"bmp-rle-top-down", fixtures::BmpBytes({1, 1, 8, 1, {}, {kBlack}, {0, 1}, true})},
         {"bmp-depth-2", fixtures::BmpBytes({1, 1, 2, 0, {}, {kBlack}, {0, 0, 0, 0}})},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // BMP, our own reader: no maintained library reports a BMP's stored depth and colour table.
-// Uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel, and bit-field masks for 16 and 32.
+// Uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel, bit-field masks for 16 and 32, and the
+// run-length encodings of 4 and 8 bits per pixel.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@ constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kCompressionRgb = 0;
+constexpr uint32_t kCompressionRle8 = 1;
+constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitFields = 3;
 constexpr uint32_t kCompressionAlphaBitFields = 6;
 
@@ -169,9 +172,13 @@ class RowConverter {
 
 bool Supported(const Header& header) {
     switch (header.bitCount) {
-        case 1:
         case 4:
+            return header.compression == kCompressionRgb ||
+                   (header.compression == kCompressionRle4 && !header.topDown);
         case 8:
+            return header.compression == kCompressionRgb ||
+                   (header.compression == kCompressionRle8 && !header.topDown);
+        case 1:
         case 24:
             return header.compression == kCompressionRgb;
         case 16:
@@ -187,6 +194,62 @@ bool Supported(const Header& header) {
 Bitmap::Layout LayoutOf(unsigned bitCount) {
     if (bitCount == 1) return Bitmap::Layout::Mono1;
     return bitCount <= 8 ? Bitmap::Layout::Indexed8 : Bitmap::Layout::Rgb24;
+}
+
+bool RunLengthEncoded(const Header& header) {
+    return header.compression == kCompressionRle8 || header.compression == kCompressionRle4;
+}
+
+// Runs, end-of-line, delta and literal records from the bottom row up. Pixels that the records
+// skip keep index 0; pixels beyond the right edge are dropped; a stream cut short leaves the rest.
+void DecodeRunLengths(const std::vector<uint8_t>& data, bool fourBits, Bitmap& bitmap) {
+    const uint32_t width = bitmap.width();
+    const uint32_t height = bitmap.height();
+    uint64_t x = 0, line = 0;
+    // Pixel i of a record: a whole byte, or with four bits its high nibble first.
+    auto pixel = [fourBits](const uint8_t* bytes, size_t i) -> uint8_t {
+        if (!fourBits) return bytes[i];
+        return i % 2 ? bytes[i / 2] & 0x0F : bytes[i / 2] >> 4;
+    };
+    auto put = [&](size_t count, auto&& pixelAt) {
+        uint8_t* row = bitmap.row(uint32_t(height - 1 - line));
+        for (size_t i = 0; i < count && x + i < width; ++i) row[x + i] = pixelAt(i);
+        x += count;
+    };
+    size_t pos = 0;
+    while (pos + 1 < data.size() && line < height) {
+        const uint8_t count = data[pos], value = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            // A run repeats its byte, or with four bits its two nibbles in turn.
+            const uint8_t run[1] = {value};
+            put(count, [&](size_t i) { return pixel(run, fourBits ? i % 2 : 0); });
+        } else if (value == 0) {
+            x = 0;
+            ++line;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            if (pos + 1 >= data.size()) return;
+            x += data[pos];
+            line += data[pos + 1];
+            pos += 2;
+        } else {
+            const size_t bytes = fourBits ? (value + 1u) / 2 : value;
+            if (pos + bytes > data.size()) return;
+            const uint8_t* literal = data.data() + pos;
+            put(value, [&](size_t i) { return pixel(literal, i); });
+            pos += (bytes + 1) & ~size_t{1};  // literals end on a 16-bit boundary
+        }
+    }
+}
+
+int ReadRunLengths(FILE* file, const Header& header, uint64_t fileSize, Bitmap& bitmap) {
+    if (header.dataOffset > fileSize) return kErrorUndecodable;
+    std::vector<uint8_t> data(fileSize - header.dataOffset);
+    if (!ReadAt(file, header.dataOffset, data.data(), data.size())) return kErrorUndecodable;
+    DecodeRunLengths(data, header.compression == kCompressionRle4, bitmap);
+    return 0;
 }
 
 int ReadBmp(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
@@ -206,16 +269,20 @@ int ReadBmp(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
             Bitmap::Create(LayoutOf(header.bitCount), width, height, header.bitCount, decoded)) {
         return rc;
     }
-    // A file shorter than its rows is refused before they are read.
-    const uint64_t fileStride = (uint64_t{width} * header.bitCount + 31) / 32 * 4;
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 ||
-        header.dataOffset + fileStride * height > uint64_t(info.st_size)) {
-        return kErrorUndecodable;
-    }
+    if (fstat(fileno(file), &info) != 0) return kErrorUndecodable;
+    const auto fileSize = uint64_t(info.st_size);
     if (header.bitCount <= 8) {
         if (int rc = ReadPalette(file, header, *decoded)) return rc;
     }
+    if (RunLengthEncoded(header)) {
+        if (int rc = ReadRunLengths(file, header, fileSize, *decoded)) return rc;
+        bitmap = std::move(decoded);
+        return 0;
+    }
+    // A file shorter than its rows is refused before they are read.
+    const uint64_t fileStride = (uint64_t{width} * header.bitCount + 31) / 32 * 4;
+    if (header.dataOffset + fileStride * height > fileSize) return kErrorUndecodable;
     std::vector<uint8_t> stored(fileStride);
     const RowConverter convert(header);
     if (fseeko(file, off_t(header.dataOffset), SEEK_SET) != 0) return kErrorUndecodable;
