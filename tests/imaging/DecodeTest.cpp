@@ -221,6 +221,25 @@ TEST_F(DecodeTest, GifIsIndexedWithItsTransparentEntryClear) {
     EXPECT_EQ(bitmap->pixel(0, 2).alpha, 0);
 }
 
+TEST_F(DecodeTest, CmykJpegIsConvertedWithAdobeInversion) {
+    // Stored inverted, as the Adobe marker that the writer adds says: 255 means no ink. Left
+    // half full cyan ink, right half none.
+    std::vector<uint8_t> cmyk;
+    for (int i = 0; i < 16 * 8; ++i) {
+        const uint8_t cyan = i % 16 < 8 ? 0 : 255;
+        cmyk.insert(cmyk.end(), {cyan, 255, 255, 255});
+    }
+    fixtures::WriteJpeg(dir.file("cmyk.jpg"), 16, 8, 4, cmyk);
+    auto bitmap = decode("cmyk.jpg");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->bitsPerPixel(), 32u);
+    const Colour left = bitmap->pixel(1, 4), right = bitmap->pixel(14, 4);
+    EXPECT_LT(left.red, 20);
+    EXPECT_GT(left.green, 235);
+    EXPECT_GT(right.red, 235);
+    EXPECT_GT(right.blue, 235);
+}
+
 TEST_F(DecodeTest, JpegGreyAndColourBecomeRgb) {
     const std::vector<uint8_t> grey(16 * 8, 200);
     fixtures::WriteJpeg(dir.file("grey.jpg"), 16, 8, 1, grey);

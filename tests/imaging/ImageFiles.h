@@ -65,7 +65,7 @@ struct GifImage {
 };
 void WriteGif(const std::string& path, const GifImage& image);
 
-// samples: components bytes a pixel (1 grey, 3 RGB), top row first.
+// samples: components bytes a pixel (1 grey, 3 RGB, 4 CMYK as stored), top row first.
 void WriteJpeg(const std::string& path, uint32_t width, uint32_t height, int components,
                const std::vector<uint8_t>& samples);
 
