@@ -58,7 +58,19 @@ TEST_F(LinkTurns, SecondUserWaitsThenOpensItsOwnLink) {
         ASSERT_TRUE(ConnectPrinterAt(printers[0]->PortAddress()));
         firstHolds.set_value();
         secondAsks.get_future().wait();
+        // A thread without a link can neither use nor close this one.
+        std::thread intruder([] {
+            const uint8_t bytes[] = {0x10, 0x04, 0x01};
+            EXPECT_EQ(WritePrinterData(bytes, 3), kNoPrinterHandle);
+            uint8_t answer = 0;
+            int32_t count = 7;
+            EXPECT_EQ(ReadPrinterData(&answer, 1, count), kNoPrinterHandle);
+            EXPECT_EQ(count, 0);
+            DisconnectPrinter();
+        });
+        intruder.join();
         EXPECT_EQ(QueryStatus(), 0x10);
+        EXPECT_EQ(printers[0]->Received().size(), 1u);
         // The second user's connect has not come through while this link is held.
         EXPECT_FALSE(secondConnected.load());
         EXPECT_EQ(printers[1]->Connections(), 0);

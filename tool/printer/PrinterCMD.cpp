@@ -1,15 +1,10 @@
 #include "PrinterCMD.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
-#include "mdlFunction.h"
+#include "PrinterLinkTurn.h"
 #include "mdlGlobal.h"
 #include "mdlPrinterLib_ESC.h"
-#include "vcl/Forms.h"
 #include "win/SysTime.h"
 
 const AnsiString CmdPrefix{"\x1B\x1C\x26\x20\x56\x31\x20"};
@@ -30,39 +25,6 @@ const String kModelName = u"QN518";
 // Between the write of a "getval" and the read of its reply.
 constexpr uint32_t kReplyWaitMs = 60;
 
-// The link's turn: the thread that holds the open link, if any.
-std::mutex turnLock;
-std::condition_variable turnEnded;
-std::optional<std::thread::id> holder;
-
-bool HoldsLink() {
-    std::lock_guard guard(turnLock);
-    return holder == std::this_thread::get_id();
-}
-
-void TakeTurn() {
-    std::unique_lock guard(turnLock);
-    if (!vcl::Application->IsMainThread()) {
-        turnEnded.wait(guard, [] { return !holder; });
-    } else {
-        // The holder may be waiting for work that only the main thread runs.
-        while (holder) {
-            guard.unlock();
-            DelayMs(100);
-            guard.lock();
-        }
-    }
-    holder = std::this_thread::get_id();
-}
-
-void EndTurn() {
-    {
-        std::lock_guard guard(turnLock);
-        holder.reset();
-    }
-    turnEnded.notify_all();
-}
-
 int32_t WriteText(const AnsiString& frame) {
     return WritePrinterData(reinterpret_cast<const uint8_t*>(frame.data()),
                             static_cast<int32_t>(frame.size()));
@@ -71,14 +33,14 @@ int32_t WriteText(const AnsiString& frame) {
 }  // namespace
 
 bool ConnectPrinterAt(const String& portAddress) {
-    if (HoldsLink()) return true;
-    TakeTurn();
+    if (HoldsLinkTurn()) return true;
+    TakeLinkTurn();
     CreatePrinterModule(kModelName);
     LastResult = OpenPrinterPort(portAddress);
     if (LastResult != 0) {
         DestroyPrinterModule();
         PortOpened = 0;
-        EndTurn();
+        EndLinkTurn();
         return false;
     }
     PortOpened = -1;
@@ -90,11 +52,11 @@ bool ConnectPrinter() {
 }
 
 void DisconnectPrinter() {
-    if (!HoldsLink()) return;
+    if (!HoldsLinkTurn()) return;
     ClosePrinterPort();
     DestroyPrinterModule();
     PortOpened = 0;
-    EndTurn();
+    EndLinkTurn();
 }
 
 int32_t SendSetVal(const AnsiString& name, const AnsiString& value) {

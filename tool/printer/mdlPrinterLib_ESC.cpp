@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "PrinterLinkTurn.h"
 #include "mdlGlobal.h"
 #include "thornlet/Thornlet.h"
 
@@ -26,16 +27,23 @@ int32_t ClosePrinterPort() {
     return PortClose(PrinterHandle);
 }
 
+// Writes and reads go over the caller's own link only: a thread that holds none is answered as
+// if no handle existed, and another thread's link stays untouched.
 int32_t WritePrinterData(const uint8_t* bytes, int32_t count) {
+    if (!HoldsLinkTurn()) return kNoPrinterHandle;
     return WriteData(PrinterHandle, bytes, count);
 }
 
 int32_t ReadPrinterData(uint8_t* buffer, int32_t capacity, int32_t& count) {
+    count = 0;
+    if (!HoldsLinkTurn()) return kNoPrinterHandle;
     return ReadData(PrinterHandle, buffer, capacity, &count);
 }
 
 int32_t ReadPrinterDataEOF(uint8_t* buffer, int32_t offset, int32_t capacity, uint8_t endByte,
                            uint8_t dropEnd, int32_t& count) {
+    count = 0;
+    if (!HoldsLinkTurn()) return kNoPrinterHandle;
     return ReadDataEOF(PrinterHandle, buffer, offset, capacity, endByte, dropEnd, &count);
 }
 

@@ -10,7 +10,8 @@
 // (PrinterCMD) touches it.
 extern void* PrinterHandle;
 
-// The result OpenPrinterPort gives without calling the library when no handle exists.
+// The result OpenPrinterPort gives without calling the library when no handle exists; the
+// writes and reads give it to a thread that holds no link.
 constexpr int32_t kNoPrinterHandle = -6;
 
 int32_t CreatePrinterModule(const String& modelName);
