@@ -52,6 +52,13 @@ bool ParseBytes(const std::string& text, char delimiter, uint8_t* out, std::size
     return true;
 }
 
+// One of two words: `second` sets `choice`, `first` clears it.
+bool ParseChoice(const std::string& text, const char* first, const char* second, bool& choice) {
+    if (text != first && text != second) return false;
+    choice = text == second;
+    return true;
+}
+
 }  // namespace
 
 bool ApplySetting(PrinterSettings& s, const std::string& key, const std::string& value,
@@ -72,11 +79,12 @@ bool ApplySetting(PrinterSettings& s, const std::string& key, const std::string&
     else if (key == "gateway")
         ok = ParseIpv4(value, s.gateway);
     else if (key == "dhcp")
-        ok = (value == "on" || value == "off") && ((s.dhcp = value == "on"), true);
-    else if (key == "mode")
-        ok = (value == "ethernet" || value == "wifi") &&
-             ((s.mode = value == "wifi" ? NetMode::kWifi : NetMode::kEthernet), true);
-    else if (key == "status")
+        ok = ParseChoice(value, "off", "on", s.dhcp);
+    else if (key == "mode") {
+        bool wifi = false;
+        ok = ParseChoice(value, "ethernet", "wifi", wifi);
+        if (ok) s.mode = wifi ? NetMode::kWifi : NetMode::kEthernet;
+    } else if (key == "status")
         ok = ParseBytes(value, ',', s.status.data(), 4, 10);
     else if (key == "fault")
         ok = ParseFault(value, s);
