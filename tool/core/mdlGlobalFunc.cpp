@@ -1,5 +1,6 @@
 #include "mdlGlobalFunc.h"
 
+#include "ProgramObject.h"
 #include "vcl/Forms.h"
 #include "win/SysTime.h"
 
@@ -23,12 +24,9 @@ void TGlobalFunc::DelayTick(uint32_t ms) const {
 }
 
 void CreateGlobalFunc() {
-    if (GlobalFunc == nullptr) GlobalFunc = new TGlobalFunc();
+    CreateProgramObject(GlobalFunc);
 }
 
 void FreeGlobalFunc() {
-    TGlobalFunc* object = GlobalFunc;
-    if (object == nullptr) return;
-    GlobalFunc = nullptr;
-    delete object;
+    FreeProgramObject(GlobalFunc);
 }

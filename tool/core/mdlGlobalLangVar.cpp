@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ProgramObject.h"
 #include "mdlGlobalFunc.h"
 #include "mdlGlobalVar.h"
 #include "mdlLangCnBase.h"
@@ -174,12 +175,9 @@ String TGlobalLangVar::GetSystemLanguageID() const {
 }
 
 void CreateGlobalLangVar() {
-    if (GlobalLangVar == nullptr) GlobalLangVar = new TGlobalLangVar();
+    CreateProgramObject(GlobalLangVar);
 }
 
 void FreeGlobalLangVar() {
-    TGlobalLangVar* object = GlobalLangVar;
-    if (object == nullptr) return;
-    GlobalLangVar = nullptr;
-    delete object;
+    FreeProgramObject(GlobalLangVar);
 }

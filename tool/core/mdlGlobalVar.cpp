@@ -1,5 +1,6 @@
 #include "mdlGlobalVar.h"
 
+#include "ProgramObject.h"
 #include "mdlCoNetOemAmbrel.h"
 #include "mdlCoNetOemQN24_QN36.h"
 #include "vcl/IniFiles.h"
@@ -171,12 +172,9 @@ void TGlobalVar::WriteLog(const String& text) {
 }
 
 void CreateGlobalVar() {
-    if (GlobalVar == nullptr) GlobalVar = new TGlobalVar();
+    CreateProgramObject(GlobalVar);
 }
 
 void FreeGlobalVar() {
-    TGlobalVar* object = GlobalVar;
-    if (object == nullptr) return;
-    GlobalVar = nullptr;
-    delete object;
+    FreeProgramObject(GlobalVar);
 }

@@ -1,5 +1,6 @@
 #include "mdlVexaVar.h"
 
+#include "ProgramObject.h"
 #include "mdlGlobalVar.h"
 #include "vcl/SysUtils.h"
 #include "win/CodePage.h"
@@ -18,12 +19,9 @@ TVexaVar::TVexaVar()
 }
 
 void CreateVexaVar() {
-    if (VexaVar == nullptr) VexaVar = new TVexaVar();
+    CreateProgramObject(VexaVar);
 }
 
 void FreeVexaVar() {
-    TVexaVar* object = VexaVar;
-    if (object == nullptr) return;
-    VexaVar = nullptr;
-    delete object;
+    FreeProgramObject(VexaVar);
 }
