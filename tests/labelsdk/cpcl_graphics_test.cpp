@@ -73,8 +73,10 @@ class CpclImage : public ::testing::Test {
     }
 
     std::string File(const std::string& bytes) {
-        const std::string path =
-            ::testing::TempDir() + "larkwire-image-" + std::to_string(files.size()) + ".bmp";
+        // CTest runs the cases as parallel processes: each names its files by its own pid.
+        const std::string path = ::testing::TempDir() + "larkwire-image-" +
+                                 std::to_string(getpid()) + "-" + std::to_string(files.size()) +
+                                 ".bmp";
         std::ofstream(path, std::ios::binary) << bytes;
         files.push_back(path);
         return path;

@@ -235,7 +235,8 @@ TEST(SimFleet, AnswersDiscoveryFromEachPrintersOwnAddress) {
 // The program against a block of loopback addresses that no other test uses.
 TEST(SimProgram, ServesUntilStoppedAndRefusesOtherAddresses) {
     const std::string first = "127.0.4.10";
-    const std::string config = ::testing::TempDir() + "printer-sim-test.cfg";
+    const std::string config =
+        ::testing::TempDir() + "printer-sim-test-" + std::to_string(::getpid()) + ".cfg";
     std::ofstream(config) << "# one line per printer\n1 status=0,0,0,0x21 model=QN30L\n";
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
