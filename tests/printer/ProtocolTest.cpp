@@ -219,15 +219,15 @@ class Connect : public ::testing::Test {
 };
 
 TEST_F(Connect, OpenKeepsTheLinkUntilDisconnect) {
-    ASSERT_TRUE(ConnectPrinterAt(u"NET,10.0.0.7,9100"));
+    ASSERT_TRUE(ConnectPrinterAt(u"NET,127.0.9.7,9100"));
     EXPECT_EQ(PortOpened, -1);
     EXPECT_EQ(LastResult, 0);
     ASSERT_EQ(script.Names(), (Names{"PrinterCreator", "PortOpen"}));
     EXPECT_EQ(script.calls[0].text, u"QN518");
-    EXPECT_EQ(script.calls[1].text, u"NET,10.0.0.7,9100");
+    EXPECT_EQ(script.calls[1].text, u"NET,127.0.9.7,9100");
 
     script.calls.clear();
-    EXPECT_TRUE(ConnectPrinterAt(u"NET,10.0.0.8,9100"));  // the holder's link is not reopened
+    EXPECT_TRUE(ConnectPrinterAt(u"NET,127.0.9.8,9100"));  // the holder's link is not reopened
     EXPECT_TRUE(script.calls.empty());
 
     DisconnectPrinter();
@@ -240,7 +240,7 @@ TEST_F(Connect, OpenKeepsTheLinkUntilDisconnect) {
 
 TEST_F(Connect, FailedOpenLeavesTheLinkClosed) {
     script.openCode = -104;
-    EXPECT_FALSE(ConnectPrinterAt(u"NET,10.0.0.7,9100"));
+    EXPECT_FALSE(ConnectPrinterAt(u"NET,127.0.9.7,9100"));
     EXPECT_EQ(LastResult, -104);
     EXPECT_EQ(PortOpened, 0);
     EXPECT_EQ(script.Names(), (Names{"PrinterCreator", "PortOpen", "PrinterDestroy"}));
@@ -251,18 +251,18 @@ TEST_F(Connect, FailedOpenLeavesTheLinkClosed) {
 
 TEST_F(Connect, NoHandleFailsWithoutOpening) {
     script.creatorLeavesNull = true;
-    EXPECT_FALSE(ConnectPrinterAt(u"NET,10.0.0.7,9100"));
+    EXPECT_FALSE(ConnectPrinterAt(u"NET,127.0.9.7,9100"));
     EXPECT_EQ(LastResult, kNoPrinterHandle);
     EXPECT_EQ(script.Count("PortOpen"), 0);
     // The turn ended: the next connect opens.
     script.creatorLeavesNull = false;
-    EXPECT_TRUE(ConnectPrinterAt(u"NET,10.0.0.7,9100"));
+    EXPECT_TRUE(ConnectPrinterAt(u"NET,127.0.9.7,9100"));
 }
 
 TEST_F(Connect, SelectedPrinterIsTheDefault) {
-    SelPortAddr = u"NET,192.168.1.100,9100";
+    SelPortAddr = u"NET,127.0.9.100,9100";
     EXPECT_TRUE(ConnectPrinter());
-    EXPECT_EQ(script.calls[1].text, u"NET,192.168.1.100,9100");
+    EXPECT_EQ(script.calls[1].text, u"NET,127.0.9.100,9100");
     SelPortAddr = u"";
 }
 
