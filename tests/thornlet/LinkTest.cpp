@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,11 @@ struct FaultCase {
     Bytes nameAnswer;           // ReadDataEOF after "Get_Printer_Name"
     std::size_t ethernetCount;  // ReadData, capacity 23, after "Get_Ethernet_Para"
 };
+
+// Names each case in the test list by its fault, not by its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LinkFault : public Link, public ::testing::WithParamInterface<FaultCase> {};
 
