@@ -1,4 +1,4 @@
-// The TCP calls of the link, one implementation per platform.
+// The TCP calls of the link: deadlines and retries here, the platform calls in SocketBackend.h.
 #pragma once
 
 #include <chrono>
