@@ -66,9 +66,22 @@ TEST_F(LinkTurns, SecondUserWaitsThenOpensItsOwnLink) {
             int32_t count = 7;
             EXPECT_EQ(ReadPrinterData(&answer, 1, count), kNoPrinterHandle);
             EXPECT_EQ(count, 0);
+            // Nor can the command layers, and their codes do not land in the holder's LastResult.
+            bool done = true;
+            EXPECT_EQ(GetKeyByte(done, 1, 100, answer), -1);
+            EXPECT_FALSE(done);
+            EXPECT_EQ(SendSetVal(ParamWifiMode, "2"), -1);
+            EXPECT_EQ(SendDoCommand("\"reset_printer\""), -1);
+            String text = u"old";
+            SendGetVal(ParamWifiMode, text);
+            EXPECT_EQ(text, u"");
+            SendCommandAndRead(u"Get_Printer_Name", text);
+            EXPECT_EQ(text, u"");
             DisconnectPrinter();
         });
         intruder.join();
+        EXPECT_EQ(LastResult, 0);
+        EXPECT_EQ(PortOpened, -1);
         EXPECT_EQ(QueryStatus(), 0x10);
         EXPECT_EQ(printers[0]->Received().size(), 1u);
         // The second user's connect has not come through while this link is held.

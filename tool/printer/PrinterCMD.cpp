@@ -64,19 +64,19 @@ int32_t SendSetVal(const AnsiString& name, const AnsiString& value) {
     for (char& c : small) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    LastResult = WriteText(CmdPrefix + "setval " + name + " \"" + small + "\"" + CmdLineEnd);
-    return LastResult != 0 ? -1 : 0;
+    const AnsiString frame = CmdPrefix + "setval " + name + " \"" + small + "\"" + CmdLineEnd;
+    return RecordResult(WriteText(frame)) != 0 ? -1 : 0;
 }
 
 void SendGetVal(const AnsiString& name, String& answer) {
     answer.clear();
     const AnsiString frame = CmdPrefix + "getval " + name + CmdLineEnd;
-    LastResult = WriteText(frame);
+    RecordResult(WriteText(frame));
     win::Sleep(kReplyWaitMs);
     std::vector<uint8_t> buffer(frame.size(), 0);
     const auto capacity = static_cast<int32_t>(buffer.size());
     int32_t count = 0;
-    LastResult = ReadPrinterData(buffer.data(), capacity, count);
-    if (count == 0) LastResult = ReadPrinterData(buffer.data(), capacity, count);
+    RecordResult(ReadPrinterData(buffer.data(), capacity, count));
+    if (count == 0) RecordResult(ReadPrinterData(buffer.data(), capacity, count));
     answer = PrinterBytesToText(buffer.data(), count, buffer.size());
 }

@@ -48,8 +48,7 @@ BArr Packet(const char* keyword, uint8_t group, uint16_t id, uint8_t count) {
 }
 
 int32_t Write(const BArr& bytes) {
-    LastResult = WritePrinterData(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return LastResult;
+    return RecordResult(WritePrinterData(bytes.data(), static_cast<int32_t>(bytes.size())));
 }
 
 int32_t WriteSetKey(bool& done, BArr packet) {
@@ -59,13 +58,15 @@ int32_t WriteSetKey(bool& done, BArr packet) {
     return 0;
 }
 
-// Sends a "getkey" packet and reads at most `count` bytes of its reply into `destination`.
-int32_t AskKey(uint8_t group, uint16_t id, uint8_t* destination, uint8_t count) {
+// Sends a "getkey" packet and reads at most `count` bytes of its reply into `destination`;
+// `received` is the count read. The result is the read's code.
+int32_t AskKey(uint8_t group, uint16_t id, uint8_t* destination, uint8_t count, int32_t& received) {
     Write(Packet("getkey", group, id, count));
     win::Sleep(kReplyWaitMs);
-    int32_t received = 0;
-    LastResult = ReadPrinterData(destination, count, received);
-    return std::clamp<int32_t>(received, 0, count);
+    received = 0;
+    const int32_t code = RecordResult(ReadPrinterData(destination, count, received));
+    received = std::clamp<int32_t>(received, 0, count);
+    return code;
 }
 
 }  // namespace
@@ -121,21 +122,22 @@ int32_t SetKeyData(bool& done, uint8_t group, uint16_t id, const uint8_t* data, 
 
 int32_t GetKeyByte(bool& done, uint8_t group, uint16_t id, uint8_t& value) {
     done = false;
-    const int32_t received = AskKey(group, id, &value, 1);
-    if (LastResult != 0) return -1;
+    int32_t received = 0;
+    if (AskKey(group, id, &value, 1, received) != 0) return -1;
     done = received > 0;
     return received;
 }
 
 int32_t GetKeyData(bool& done, uint8_t group, uint16_t id, uint8_t* destination, uint8_t count) {
     done = false;
-    const int32_t received = AskKey(group, id, destination, count);
+    int32_t received = 0;
+    const int32_t code = AskKey(group, id, destination, count, received);
     int32_t result = 0;
     if (received == count) {
         result = count;
         done = true;
     }
-    return LastResult != 0 ? -1 : result;
+    return code != 0 ? -1 : result;
 }
 
 void CopyTextToBuffer(const AnsiString& text, uint8_t* destination) {

@@ -47,11 +47,15 @@ int32_t ReadPrinterDataEOF(uint8_t* buffer, int32_t offset, int32_t capacity, ui
     return ReadDataEOF(PrinterHandle, buffer, offset, capacity, endByte, dropEnd, &count);
 }
 
+int32_t RecordResult(int32_t code) {
+    if (HoldsLinkTurn()) LastResult = code;
+    return code;
+}
+
 String ReadPrinterAnswer() {
     std::array<uint8_t, 256> buffer{};
     int32_t count = 0;
-    LastResult = ReadPrinterDataEOF(buffer.data(), 0, 128, 0, 0, count);
-    if (LastResult != 0) return String();
+    if (RecordResult(ReadPrinterDataEOF(buffer.data(), 0, 128, 0, 0, count)) != 0) return String();
     return PrinterBytesToText(buffer.data(), count, buffer.size());
 }
 

@@ -27,6 +27,10 @@ int32_t ReadPrinterDataEOF(uint8_t* buffer, int32_t offset, int32_t capacity, ui
 // the character of the same code (128..255 become U+0080..U+00FF).
 String PrinterBytesToText(const uint8_t* bytes, int32_t count, std::size_t size);
 
+// Stores the code in LastResult when the calling thread holds the link, and returns it. LastResult
+// is the holder's own: a thread without the link must neither race on it nor overwrite it.
+int32_t RecordResult(int32_t code);
+
 // One text answer that ends with a zero byte: each byte but 0 becomes the character of the same
 // code. The read's code goes to LastResult; when it is not 0 the answer is empty.
 String ReadPrinterAnswer();
