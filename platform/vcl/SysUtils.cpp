@@ -1,8 +1,10 @@
 #include "vcl/SysUtils.h"
 
 #include <limits>
+#include <string_view>
 
 #include "win/CodePage.h"
+#include "win/Files.h"
 
 namespace vcl {
 namespace {
@@ -14,6 +16,15 @@ std::string Utf8(const String& text) {
     std::string result(static_cast<size_t>(size), '\0');
     win::WideCharToMultiByte(win::CP_UTF8, 0, text.data(), count, result.data(), size);
     return result;
+}
+
+constexpr char16_t kTimeSeparator = u':';
+
+String Digits(unsigned value, size_t width) {
+    String text(width, u'0');
+    for (size_t i = width; i > 0; --i, value /= 10)
+        text[i - 1] = static_cast<char16_t>(u'0' + value % 10);
+    return text;
 }
 
 }  // namespace
@@ -36,6 +47,41 @@ int StrToInt(const String& text) {
         if (value > limit) throw invalid();
     }
     return static_cast<int>(negative ? -value : value);
+}
+
+String FormatDateTime(const String& pattern, const win::SYSTEMTIME& time) {
+    struct Field {
+        std::u16string_view token;
+        unsigned value;
+    };
+    const Field fields[] = {
+        {u"yyyy", time.wYear},        {u"mm", time.wMonth},  {u"dd", time.wDay},
+        {u"hh", time.wHour},          {u"nn", time.wMinute}, {u"ss", time.wSecond},
+        {u"zzz", time.wMilliseconds},
+    };
+    String text;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        const std::u16string_view rest = std::u16string_view(pattern).substr(i);
+        const Field* match = nullptr;
+        for (const auto& field : fields) {
+            if (rest.substr(0, field.token.size()) == field.token) match = &field;
+        }
+        if (match != nullptr) {
+            text += Digits(match->value, match->token.size());
+            i += match->token.size();
+            continue;
+        }
+        text += pattern[i] == u':' ? kTimeSeparator : pattern[i];
+        ++i;
+    }
+    return text;
+}
+
+void CreateFileIfMissing(const String& path) {
+    if (win::FileExists(path) || win::CreateEmptyFileIfMissing(path)) return;
+    throw EFCreateError(u"Cannot create file \"" + path + u"\". " +
+                        win::SysErrorMessage(win::GetLastError()));
 }
 
 }  // namespace vcl

@@ -105,4 +105,11 @@ TEST(StrToIntTest, Cases) {
     }
 }
 
+TEST(FormatDateTimeTest, Patterns) {
+    const win::SYSTEMTIME time{2019, 11, 5, 29, 15, 50, 1, 7};
+    EXPECT_EQ(vcl::FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", time), u"2019-11-29 15:50:01.007");
+    EXPECT_EQ(vcl::FormatDateTime(u"yyyy-mm-dd hh:nn:ss-zzz", time), u"2019-11-29 15:50:01-007");
+    EXPECT_EQ(vcl::FormatDateTime(u"yyyymmdd", time), u"20191129");
+}
+
 }  // namespace

@@ -174,11 +174,4 @@ TEST_F(GlobalVarTest, CreateAndFreeAreIdempotent) {
     FreeGlobalVar();
 }
 
-TEST(FormatDateTimeTest, Patterns) {
-    const win::SYSTEMTIME time{2019, 11, 5, 29, 15, 50, 1, 7};
-    EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", time), u"2019-11-29 15:50:01.007");
-    EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn:ss-zzz", time), u"2019-11-29 15:50:01-007");
-    EXPECT_EQ(FormatDateTime(u"yyyymmdd", time), u"20191129");
-}
-
 }  // namespace

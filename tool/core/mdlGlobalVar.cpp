@@ -7,56 +7,9 @@
 #include "vcl/SysUtils.h"
 #include "win/CodePage.h"
 #include "win/Files.h"
-
-namespace {
-
-constexpr char16_t kTimeSeparator = u':';
-
-String Digits(unsigned value, size_t width) {
-    String text;
-    for (size_t i = 0; i < width; ++i) {
-        text.insert(text.begin(), static_cast<char16_t>(u'0' + value % 10));
-        value /= 10;
-    }
-    return text;
-}
-
-String Describe(uint32_t error) {
-    return win::SysErrorMessage(error);
-}
-
-}  // namespace
+#include "win/SysTime.h"
 
 TGlobalVar* GlobalVar = nullptr;
-
-String FormatDateTime(const String& pattern, const win::SYSTEMTIME& time) {
-    struct Field {
-        std::u16string_view token;
-        unsigned value;
-    };
-    const Field fields[] = {
-        {u"yyyy", time.wYear},        {u"mm", time.wMonth},  {u"dd", time.wDay},
-        {u"hh", time.wHour},          {u"nn", time.wMinute}, {u"ss", time.wSecond},
-        {u"zzz", time.wMilliseconds},
-    };
-    String text;
-    size_t i = 0;
-    while (i < pattern.size()) {
-        const std::u16string_view rest = std::u16string_view(pattern).substr(i);
-        const Field* match = nullptr;
-        for (const auto& field : fields) {
-            if (rest.substr(0, field.token.size()) == field.token) match = &field;
-        }
-        if (match != nullptr) {
-            text += Digits(match->value, match->token.size());
-            i += match->token.size();
-            continue;
-        }
-        text += pattern[i] == u':' ? kTimeSeparator : pattern[i];
-        ++i;
-    }
-    return text;
-}
 
 TGlobalVar::TGlobalVar() {
     FPathDelim = win::PathDelim;
@@ -86,7 +39,7 @@ TGlobalVar::TGlobalVar() {
     CreateEdition(FToolType, FOemCo);
 
     WriteLog(u"");
-    WriteLog(u"运行时间:" + FormatDateTime(u"yyyy-mm-dd hh:nn:ss-zzz", win::GetLocalTime()));
+    WriteLog(u"运行时间:" + vcl::FormatDateTime(u"yyyy-mm-dd hh:nn:ss-zzz", win::GetLocalTime()));
 
     if (FDebugMode) {
         FDebugIni = FDebugBase + u"Config_Dbg.ini";
@@ -122,11 +75,7 @@ void TGlobalVar::InitOptionPath() {
 }
 
 void TGlobalVar::EnsureDebugIni() const {
-    if (!FDebugMode || win::FileExists(FDebugIni)) return;
-    if (!win::CreateEmptyFileIfMissing(FDebugIni)) {
-        throw vcl::EFCreateError(u"Cannot create file \"" + FDebugIni + u"\". " +
-                                 Describe(win::GetLastError()));
-    }
+    if (FDebugMode) vcl::CreateFileIfMissing(FDebugIni);
 }
 
 void TGlobalVar::CreateEdition(const String& toolType, const String& oemCo) {
@@ -155,19 +104,19 @@ String TGlobalVar::GetLogDir() const {
 }
 
 String TGlobalVar::GetLogFileName() const {
-    const String date = FormatDateTime(u"yyyymmdd", win::GetLocalTime());
+    const String date = vcl::FormatDateTime(u"yyyymmdd", win::GetLocalTime());
     return GetLogDir() + u"logfile" + date + u".log";
 }
 
 void TGlobalVar::WriteLog(const String& text) {
     if (!FDebugMode) return;
     const String line =
-        FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", win::GetLocalTime()) + u":" + text;
+        vcl::FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", win::GetLocalTime()) + u":" + text;
     const String file = GetLogFileName();
     std::lock_guard<std::mutex> guard(FLogLock);
     if (!win::AppendToFile(file, win::Utf16ToAnsi(line) + "\r\n")) {
         throw vcl::EInOutError(u"Cannot write the log file \"" + file + u"\". " +
-                               Describe(win::GetLastError()));
+                               win::SysErrorMessage(win::GetLastError()));
     }
 }
 

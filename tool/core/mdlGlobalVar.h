@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "mdlCoBase.h"
-#include "win/SysTime.h"
 #include "win/Text.h"
 
 class TGlobalVar {
@@ -59,7 +58,3 @@ extern TGlobalVar* GlobalVar;
 
 void CreateGlobalVar();
 void FreeGlobalVar();
-
-// Local time in the tool's date-time patterns: "yyyy", "mm", "dd", "hh", "nn", "ss", "zzz";
-// ':' is the time separator, other characters stand as they are.
-String FormatDateTime(const String& pattern, const win::SYSTEMTIME& time);

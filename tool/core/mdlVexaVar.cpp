@@ -3,8 +3,6 @@
 #include "ProgramObject.h"
 #include "mdlGlobalVar.h"
 #include "vcl/SysUtils.h"
-#include "win/CodePage.h"
-#include "win/Files.h"
 
 TVexaVar* VexaVar = nullptr;
 
@@ -12,10 +10,7 @@ TVexaVar::TVexaVar()
     : FUserIni(GlobalVar->FFilesPath + u"Config_User.ini"),
       FEditColor(vcl::clWindow),
       FLockedColor(vcl::clBtnFace) {
-    if (!win::FileExists(FUserIni) && !win::CreateEmptyFileIfMissing(FUserIni)) {
-        throw vcl::EFCreateError(u"Cannot create file \"" + FUserIni + u"\". " +
-                                 win::SysErrorMessage(win::GetLastError()));
-    }
+    vcl::CreateFileIfMissing(FUserIni);
 }
 
 void CreateVexaVar() {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "win/SysTime.h"
 #include "win/Text.h"
 
 namespace vcl {
@@ -40,5 +41,13 @@ class EInOutError : public Exception {
 
 // The decimal integer of the text (optional sign, no blanks); EConvertError otherwise.
 int StrToInt(const String& text);
+
+// The time in the date-time patterns "yyyy", "mm" (month), "dd", "hh" (24-hour), "nn", "ss",
+// "zzz"; ':' is the system's time separator, every other character stands as it is.
+String FormatDateTime(const String& pattern, const win::SYSTEMTIME& time);
+
+// Creates the file empty when no file of the name exists, and leaves an existing one as it is;
+// EFCreateError when it cannot be made.
+void CreateFileIfMissing(const String& path);
 
 }  // namespace vcl
