@@ -1,9 +1,15 @@
 // The link library against a simulated printer on loopback.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "printersim/SimPrinter.h"
@@ -272,6 +278,74 @@ TEST_F(Link, ReadDataEofHonoursOffsetAndEndByte) {
     EXPECT_EQ(answer, Bytes{0x78});
     EXPECT_EQ(ReadDataEOF(handle, buffer.data(), -1, 3, 0, 0, &count), THORNLET_ERR_ARGUMENT);
     EXPECT_EQ(ReadDataEOF(handle, buffer.data(), 0, -3, 0, 0, &count), THORNLET_ERR_ARGUMENT);
+}
+
+// A peer on 127.0.0.1 that sends `bytes` in one write as soon as the link stands, unasked, and
+// keeps the link until the other side closes it (or a generous bound passes).
+class RawPeer {
+  public:
+    explicit RawPeer(Bytes bytes) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof local;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        port_ = ntohs(local.sin_port);
+        server_ = std::thread([this, bytes = std::move(bytes)] {
+            int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            char sink[64];
+            pollfd entry{client, POLLIN, 0};
+            while (::poll(&entry, 1, 20000) > 0 && ::recv(client, sink, sizeof sink, 0) > 0) {
+            }
+            ::close(client);
+        });
+    }
+    ~RawPeer() {
+        ::shutdown(listener_, SHUT_RDWR);  // wakes an accept that no link reached
+        server_.join();
+        ::close(listener_);
+    }
+    std::u16string PortAddress() const {
+        std::string text = "NET,127.0.0.1," + std::to_string(port_);
+        return std::u16string(text.begin(), text.end());
+    }
+
+  private:
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::thread server_;
+};
+
+TEST(LinkAnswers, EachEndByteEndsOneAnswerInArrivalOrder) {
+    RawPeer peer({'A', 0, 'B', 0, 'C', 'C', 0});
+    void* handle = nullptr;
+    ASSERT_EQ(PrinterCreator(&handle, u"QN518"), THORNLET_OK);
+    ASSERT_EQ(PortOpen(handle, peer.PortAddress().c_str()), THORNLET_OK);
+    // The first read takes all the bytes off the link; the rest wait for the reads after it.
+    const struct {
+        int32_t capacity;
+        Bytes answer;
+    } reads[] = {
+        {128, {'A', 0}},
+        {2, {'B', 0}},
+        {1, {'C'}},             // full before its end byte
+        {INT32_MAX, {'C', 0}},  // the rest of that answer; a huge capacity costs nothing
+    };
+    for (const auto& read : reads) {
+        Bytes buffer(8, 0xEE);
+        int32_t count = -1;
+        EXPECT_EQ(ReadDataEOF(handle, buffer.data(), 0, read.capacity, 0, 0, &count), THORNLET_OK)
+            << read.capacity;
+        buffer.resize(static_cast<std::size_t>(std::max(count, 0)));
+        EXPECT_EQ(buffer, read.answer) << read.capacity;
+    }
+    EXPECT_EQ(PrinterDestroy(&handle), THORNLET_OK);
 }
 
 TEST(LinkHandle, BadHandlesAndArgumentsAreAnsweredNotUsed) {

@@ -2,6 +2,7 @@
 #include "thornlet/Thornlet.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <new>
 #include <string>
@@ -166,13 +167,15 @@ THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buff
     unsigned char* out = buffer + offset;
     const auto size = static_cast<std::size_t>(capacity);
     const auto deadline = Clock::now() + Ms(THORNLET_ANSWER_TIMEOUT_MS);
-    std::vector<uint8_t> chunk(std::max<std::size_t>(size, 1));
+    // Bytes pass through a small chunk, so that what follows the end byte can be kept for the
+    // next read without landing in the caller's buffer, and a huge capacity allocates nothing.
+    std::array<uint8_t, 512> chunk;
     std::size_t stored = 0;
     while (stored < size) {
-        std::size_t received = TakePending(*printer, chunk.data(), size - stored);
+        const std::size_t room = std::min(chunk.size(), size - stored);
+        std::size_t received = TakePending(*printer, chunk.data(), room);
         if (received == 0) {
-            auto result =
-                ReceiveSome(printer->socket, chunk.data(), size - stored, deadline, received);
+            auto result = ReceiveSome(printer->socket, chunk.data(), room, deadline, received);
             if (result != ReceiveResult::kData) {
                 *count = static_cast<int32_t>(stored);
                 return FailureCode(result);
@@ -182,7 +185,9 @@ THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buff
         stored = static_cast<std::size_t>(std::copy(chunk.begin(), end, out + stored) - out);
         if (end != chunk.begin() + static_cast<long>(received)) {
             if (dropEnd == 0) out[stored++] = endByte;
-            printer->pending.assign(end + 1, chunk.begin() + static_cast<long>(received));
+            // In front of what is still pending: those bytes came later.
+            printer->pending.insert(printer->pending.begin(), end + 1,
+                                    chunk.begin() + static_cast<long>(received));
             break;
         }
     }
