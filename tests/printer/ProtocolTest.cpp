@@ -82,7 +82,7 @@ TEST_F(Protocol, FramesAndPacketsAreByteExact) {
         ASSERT_EQ(script.Writes().size(), 1u) << c.name;
         EXPECT_EQ(script.Writes()[0], c.bytes) << c.name;
     }
-    EXPECT_EQ(Hex("1B 1C 26 20 56 31 20 64 6F 20 22").size() + 13 + 3, 27u);
+    EXPECT_EQ(cases[5].bytes.size(), 27u);  // "do" with a 13-letter action
 }
 
 TEST_F(Protocol, ReadsAskForNoMoreThanTheirBuffers) {
@@ -92,11 +92,12 @@ TEST_F(Protocol, ReadsAskForNoMoreThanTheirBuffers) {
     String answer;
     SendGetVal(ParamWifiNetmask, answer);
     SendGetVal(ParamWifiGateway, answer);
+    SendGetVal(ParamWifiMode, answer);
     std::vector<uint8_t> capacities;
     for (const auto& call : script.calls)
         if (call.name == "ReadData") capacities.push_back(call.bytes[0]);
     // getval reads twice when the first read brings nothing; the buffer is the frame's size.
-    EXPECT_EQ(capacities, (std::vector<uint8_t>{6, 30, 30, 28, 28}));
+    EXPECT_EQ(capacities, (std::vector<uint8_t>{6, 30, 30, 28, 28, 27, 27}));
 }
 
 TEST_F(Protocol, PrinterAnswerTextKeepsByteCodesAndDropsZeros) {
