@@ -7,51 +7,15 @@
 #include <vector>
 
 #include "cpcl_format.h"
-#include "cpcl_run.h"
+#include "cpcl_printer_fixture.h"
 #include "fake_port.h"
 #include "larkwire.h"
-#include "loopback_printer.h"
-#include "printer.h"
 
 using larkwire::QelCpclStatus;
-using larkwire::QelPrinter;
 
 namespace {
 
-QelPrinter* Printer(void* handle) {
-    return static_cast<QelPrinter*>(handle);
-}
-
-class Cpcl : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        QelCpclStatus = 0;
-        ASSERT_EQ(QelPrinterCreatorA(&handle, "QLR80"), 0);
-        ASSERT_EQ(QelPortOpenA(handle, printer.Descriptor().c_str()), 0);
-    }
-    void TearDown() override {
-        QelPrinterDestroy(handle);
-        QelCpclStatus = 0;
-    }
-
-    // The bytes the printer got since the last call, once `expected` has come.
-    std::string Sent(const std::string& expected) {
-        const std::string all = printer.WaitForBytes(seen + expected.size());
-        std::string fresh = all.substr(seen);
-        seen = all.size();
-        return fresh;
-    }
-    // Proves that nothing else was sent: a marker written now is the next thing to arrive.
-    std::string SentBeforeMarker() {
-        EXPECT_EQ(QelWriteData(handle, "#", 1), 0);
-        std::string fresh = Sent("#");
-        return fresh.substr(0, fresh.size() - 1);
-    }
-
-    LoopbackPrinter printer;
-    void* handle = nullptr;
-    size_t seen = 0;
-};
+using Cpcl = CpclPrinterTest;
 
 TEST_F(Cpcl, EveryCommandReachesThePrinter) {
     const uint8_t rows[4] = {0x00, 0xFF, 0x0F, 0xF0};
@@ -132,7 +96,10 @@ TEST_F(Cpcl, FailureLatchesForEveryHandleUntilImageA) {
     QelPortClose(receipt);
     EXPECT_EQ(CPCL_Print(receipt), QEL_ERR_IO_NOT_OPEN);
     EXPECT_EQ(CPCL_AddText(handle, 0, 0, 0, 0, 0, nullptr), QEL_ERR_PARAM);
+    EXPECT_EQ(CPCL_AddQRCodeW(handle, 0, 0, 0, 2, 0, 0, nullptr), QEL_ERR_PARAM);
     EXPECT_EQ(CPCL_AddImageA(handle, 0, 0, 0, nullptr), QEL_ERR_PARAM);
+    EXPECT_EQ(CPCL_AddImageW(handle, 0, 0, 0, nullptr), QEL_ERR_PARAM);
+    EXPECT_EQ(CPCL_AddImageData(handle, 0, 0, 0, 0, 0, nullptr), QEL_ERR_PARAM);
     EXPECT_EQ(QelCpclStatus, QEL_ERR_MODEL_TYPE);
     // Neither do ports and handles coming and going.
     QelPrinterDestroy(receipt);

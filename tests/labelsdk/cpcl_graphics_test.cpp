@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cpcl_run.h"
+#include "cpcl_printer_fixture.h"
 #include "larkwire.h"
-#include "loopback_printer.h"
-#include "printer.h"
 
 using larkwire::QelCpclStatus;
-using larkwire::QelPrinter;
 
 namespace {
-
-QelPrinter* Printer(void* handle) {
-    return static_cast<QelPrinter*>(handle);
-}
 
 void PutLE(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -59,17 +52,11 @@ std::string Bmp(int width, int height, int bitsPerPixel, const std::vector<std::
 // Black entry 0, white entry 1, as blue, green, red, reserved.
 const std::string kBlackWhite("\0\0\0\0\xff\xff\xff\0", 8);
 
-class CpclImage : public ::testing::Test {
+class CpclImage : public CpclPrinterTest {
   protected:
-    void SetUp() override {
-        QelCpclStatus = 0;
-        ASSERT_EQ(QelPrinterCreatorA(&handle, "QLR80"), 0);
-        ASSERT_EQ(QelPortOpenA(handle, printer.Descriptor().c_str()), 0);
-    }
     void TearDown() override {
-        QelPrinterDestroy(handle);
+        CpclPrinterTest::TearDown();
         for (const std::string& path : files) std::remove(path.c_str());
-        QelCpclStatus = 0;
     }
 
     std::string File(const std::string& bytes) {
@@ -82,16 +69,6 @@ class CpclImage : public ::testing::Test {
         return path;
     }
 
-    std::string Sent(const std::string& expected) {
-        const std::string all = printer.WaitForBytes(seen + expected.size());
-        std::string fresh = all.substr(seen);
-        seen = all.size();
-        return fresh;
-    }
-
-    LoopbackPrinter printer;
-    void* handle = nullptr;
-    size_t seen = 0;
     std::vector<std::string> files;
 };
 
