@@ -103,10 +103,10 @@ int QEL_CALL CPCL_AddImageData(void* handle, int vertical, int bytesPerRow, int 
 int QEL_CALL CPCL_AddImageW(void* handle, int vertical, int x, int y, const QelWChar* path);
 int QEL_CALL CPCL_AddLabel(void* handle, int offset, int height, int quantity);
 int QEL_CALL CPCL_AddLine(void* handle, int x0, int y0, int x1, int y1, int width);
-int QEL_CALL CPCL_AddPDF417A(void* handle, int direction, int x, int y, int xd, int yd,
-                             int columns, int rows, int security, const char* data);
-int QEL_CALL CPCL_AddPDF417W(void* handle, int direction, int x, int y, int xd, int yd,
-                             int columns, int rows, int security, const QelWChar* data);
+int QEL_CALL CPCL_AddPDF417A(void* handle, int direction, int x, int y, int xd, int yd, int columns,
+                             int rows, int security, const char* data);
+int QEL_CALL CPCL_AddPDF417W(void* handle, int direction, int x, int y, int xd, int yd, int columns,
+                             int rows, int security, const QelWChar* data);
 int QEL_CALL CPCL_AddQRCodeA(void* handle, int direction, int x, int y, int model, int unit,
                              int level, const char* data);
 int QEL_CALL CPCL_AddQRCodeW(void* handle, int direction, int x, int y, int model, int unit,

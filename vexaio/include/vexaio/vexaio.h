@@ -12,7 +12,7 @@ extern "C" {
 #endif
 
 /* Result codes; 0 is success. */
-#define VEXA_IO_ERR_PARAM (-1)           /* NULL pointer or negative length */
+#define VEXA_IO_ERR_PARAM (-1) /* NULL pointer or negative length */
 #define VEXA_IO_ERR_NO_MEMORY (-9)
 #define VEXA_IO_ERR_SETTING (-301)       /* descriptor not understood */
 #define VEXA_IO_ERR_NAME_TOO_LONG (-302) /* path longer than the system allows */
@@ -31,9 +31,9 @@ typedef struct vexa_io_port vexa_io_port;
 /* Every member is one pointer-size word. The third argument of write, read and read_poll is
  * reserved and must be 0. */
 struct vexa_io_port {
-    void* state;                          /* 1: the descriptor kind's own data */
-    void (*destroy)(vexa_io_port* port);  /* 2: closes and frees the object */
-    const char* kind;                     /* 3: "NET" or "FILE" */
+    void* state;                         /* 1: the descriptor kind's own data */
+    void (*destroy)(vexa_io_port* port); /* 2: closes and frees the object */
+    const char* kind;                    /* 3: "NET" or "FILE" */
     void* reserved4;
     /* 5: opens the port; 0, VEXA_IO_ERR_ALREADY_OPEN, VEXA_IO_ERR_NET_CONNECT or
      * VEXA_IO_ERR_OPEN_FAILED. */
