@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 
@@ -94,6 +95,29 @@ TEST_F(ApplicationTest, EscapingErrorsGoToTheErrorDisplayAndTheQueueGoesOn) {
     app->ProcessMessages();
     EXPECT_EQ(errors, (std::vector<String>{u"'x' is not a valid integer value", u"plain"}));
     EXPECT_TRUE(after);
+}
+
+TEST(ComponentTest, OwnerListsAndFreesWhatItOwns) {
+    struct Counted : vcl::TComponent {
+        Counted(vcl::TComponent* owner, std::vector<int>& freed, int id)
+            : vcl::TComponent(owner), freed_(freed), id_(id) {}
+        ~Counted() override { freed_.push_back(id_); }
+        std::vector<int>& freed_;
+        int id_;
+    };
+    std::vector<int> freed;
+    auto* form = new Counted(nullptr, freed, 0);
+    auto* first = new Counted(form, freed, 1);
+    auto* second = new Counted(form, freed, 2);
+    new Counted(second, freed, 3);
+    new Counted(form, freed, 4);
+    EXPECT_EQ(form->Components(),
+              (std::vector<vcl::TComponent*>{first, second, form->Components()[2]}));
+    delete first;
+    EXPECT_EQ(form->Components().size(), 2u);
+    EXPECT_EQ(form->Components()[0], second);
+    delete form;  // each class's own teardown runs before its base frees the owned ones
+    EXPECT_EQ(freed, (std::vector<int>{1, 0, 4, 2, 3}));
 }
 
 TEST(StrToIntTest, Cases) {

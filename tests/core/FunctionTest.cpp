@@ -7,6 +7,7 @@
 #include "mdlFunction.h"
 #include "mdlGlobal.h"
 #include "vcl/Forms.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -115,6 +116,54 @@ TEST(InitPathsTest, FoldersOfTheExecutable) {
     EXPECT_EQ(AppPath, u"/opt/tool/");
     EXPECT_EQ(FilesPath, u"/opt/tool/files/");
     EXPECT_EQ(CmdListPrefix, u"CommandList_");
+}
+
+class ApplyFormFontTest : public ::testing::Test {
+  protected:
+    ApplyFormFontTest() {
+        for (vcl::TControl* control :
+             std::initializer_list<vcl::TControl*>{&form, panel, radioGroup, memo}) {
+            control->Font = {u"Own", 12, 0};
+        }
+        FontName = u"SimSun";
+        FontSize = u"9";
+        FontCharset = u"134";
+    }
+    ~ApplyFormFontTest() override { FontName = FontSize = FontCharset = u""; }
+
+    vcl::TForm form{nullptr};
+    vcl::TPanel* panel = new vcl::TPanel(&form);
+    vcl::TRadioGroup* radioGroup = new vcl::TRadioGroup(&form);
+    vcl::TMemo* memo = new vcl::TMemo(&form);
+    vcl::TComponent* timer = new vcl::TComponent(&form);
+};
+
+bool operator==(const vcl::TFont& a, const vcl::TFont& b) {
+    return a.Name == b.Name && a.Size == b.Size && a.Charset == b.Charset;
+}
+
+TEST_F(ApplyFormFontTest, FormAndItsControlsButNoMemo) {
+    ApplyFormFont(form);
+    const vcl::TFont applied{u"SimSun", 9, 134};
+    EXPECT_TRUE(form.Font == applied);
+    EXPECT_TRUE(panel->Font == applied);
+    EXPECT_TRUE(radioGroup->Font == applied);
+    EXPECT_TRUE(memo->Font == (vcl::TFont{u"Own", 12, 0}));
+}
+
+TEST_F(ApplyFormFontTest, NoDecimalSizeOrCharsetRaisesAndLeavesTheRest) {
+    for (const String bad : {u"", u"9pt"}) {
+        FontSize = u"9";
+        FontCharset = bad;
+        EXPECT_THROW(ApplyFormFont(form), vcl::EConvertError);
+        EXPECT_EQ(form.Font.Size, 9);
+        EXPECT_TRUE(panel->Font == (vcl::TFont{u"Own", 12, 0}));
+    }
+    FontSize = u"";
+    form.Font = {u"Own", 12, 0};
+    EXPECT_THROW(ApplyFormFont(form), vcl::EConvertError);
+    EXPECT_EQ(form.Font.Name, u"SimSun");
+    EXPECT_EQ(form.Font.Size, 12);
 }
 
 using Clock = std::chrono::steady_clock;

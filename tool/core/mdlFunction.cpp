@@ -6,6 +6,7 @@
 #include "mdlGlobal.h"
 #include "vcl/Forms.h"
 #include "vcl/IniFiles.h"
+#include "vcl/SysUtils.h"
 #include "win/CodePage.h"
 #include "win/Files.h"
 #include "win/SysTime.h"
@@ -22,12 +23,38 @@ bool IsBlankLine(std::string_view line) {
     return true;
 }
 
+template <typename... Kinds>
+bool IsOneOf(const vcl::TComponent& component) {
+    return (... || (dynamic_cast<const Kinds*>(&component) != nullptr));
+}
+
+// Memos, timers, menus and the network components keep their own fonts.
+bool TakesFormFont(const vcl::TComponent& component) {
+    using namespace vcl;
+    return IsOneOf<TLabel, TButton, TListView, TGroupBox, TEdit, TPageControl, TRadioButton,
+                   TCheckBox, TComboBox, TRichEdit, TRadioGroup, TPanel>(component);
+}
+
+void ApplyFont(vcl::TFont& font) {
+    font.Name = FontName;
+    font.Size = vcl::StrToInt(FontSize);
+    font.Charset = vcl::StrToInt(FontCharset);
+}
+
 }  // namespace
 
 void InitPaths() {
     AppPath = win::ExecutableFolder();
     FilesPath = AppPath + u"files" + win::PathDelim;
     CmdListPrefix = u"CommandList_";
+}
+
+void ApplyFormFont(vcl::TForm& form) {
+    ApplyFont(form.Font);
+    for (vcl::TComponent* component : form.Components()) {
+        if (!TakesFormFont(*component)) continue;
+        ApplyFont(static_cast<vcl::TControl&>(*component).Font);
+    }
 }
 
 String ReadIniText(const String& fileName, const String& section, const String& key) {

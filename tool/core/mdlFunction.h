@@ -4,10 +4,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "vcl/Controls.h"
 #include "win/Text.h"
 
 // Sets AppPath, FilesPath and CmdListPrefix.
 void InitPaths();
+
+// Puts FontName, FontSize and FontCharset on the form and on each component it owns that is a
+// label, button, list view, group box, edit box, page control, radio button, check box, combo
+// box, rich edit, radio group or panel. A size or character set that is no decimal integer
+// raises vcl::EConvertError; the fonts set until then keep their new values.
+void ApplyFormFont(vcl::TForm& form);
 
 // The key's value in the section of the INI file FilesPath + fileName, or the empty text.
 // Opens the file anew at every call; safe on any thread.

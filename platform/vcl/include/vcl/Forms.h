@@ -16,7 +16,7 @@
 
 namespace vcl {
 
-class TForm;  // the window layer's form
+class TForm;  // Controls.h
 class TApplication;
 
 // What a window system supplies to the application object. The headless backend, the
