@@ -77,6 +77,10 @@ TEST_F(LinkTurns, SecondUserWaitsThenOpensItsOwnLink) {
             EXPECT_EQ(text, u"");
             SendCommandAndRead(u"Get_Printer_Name", text);
             EXPECT_EQ(text, u"");
+            EXPECT_EQ(ClosePrinterPort(), kNoPrinterHandle);
+            EXPECT_EQ(DestroyPrinterModule(), kNoPrinterHandle);
+            EXPECT_EQ(CreatePrinterModule(u"QN518"), kNoPrinterHandle);
+            EXPECT_EQ(OpenPrinterPort(u"NET,127.0.0.1,9"), kNoPrinterHandle);
             DisconnectPrinter();
         });
         intruder.join();

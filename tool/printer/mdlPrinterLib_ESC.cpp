@@ -9,26 +9,30 @@
 
 void* PrinterHandle = nullptr;
 
+// Every call goes over the caller's own link only: a thread that does not hold the link's turn is
+// answered as if no handle existed, and another thread's handle stays untouched.
+
 int32_t CreatePrinterModule(const String& modelName) {
+    if (!HoldsLinkTurn()) return kNoPrinterHandle;
     PrinterHandle = nullptr;
     return PrinterCreator(&PrinterHandle, modelName.c_str());
 }
 
 int32_t DestroyPrinterModule() {
+    if (!HoldsLinkTurn()) return kNoPrinterHandle;
     return PrinterDestroy(&PrinterHandle);
 }
 
 int32_t OpenPrinterPort(const String& portAddress) {
-    if (PrinterHandle == nullptr) return kNoPrinterHandle;
+    if (!HoldsLinkTurn() || PrinterHandle == nullptr) return kNoPrinterHandle;
     return PortOpen(PrinterHandle, portAddress.c_str());
 }
 
 int32_t ClosePrinterPort() {
+    if (!HoldsLinkTurn()) return kNoPrinterHandle;
     return PortClose(PrinterHandle);
 }
 
-// Writes and reads go over the caller's own link only: a thread that holds none is answered as
-// if no handle existed, and another thread's link stays untouched.
 int32_t WritePrinterData(const uint8_t* bytes, int32_t count) {
     if (!HoldsLinkTurn()) return kNoPrinterHandle;
     return WriteData(PrinterHandle, bytes, count);

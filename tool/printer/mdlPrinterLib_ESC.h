@@ -10,8 +10,8 @@
 // (PrinterCMD) touches it.
 extern void* PrinterHandle;
 
-// The result OpenPrinterPort gives without calling the library when no handle exists; the
-// writes and reads give it to a thread that holds no link.
+// The result OpenPrinterPort gives without calling the library when no handle exists; every
+// wrapper gives it to a thread that does not hold the link's turn.
 constexpr int32_t kNoPrinterHandle = -6;
 
 int32_t CreatePrinterModule(const String& modelName);
