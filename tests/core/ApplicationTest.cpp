@@ -39,15 +39,15 @@ class ApplicationTest : public ::testing::Test {
         app->SetMainForm(nullptr);
         app->SetBackend(std::move(previous_));
     }
-    // The loop only asks whether a main form is set; the form itself belongs to the window layer.
-    void SetSomeMainForm() { app->SetMainForm(reinterpret_cast<vcl::TForm*>(&formStandIn_)); }
+    // The loop only asks whether a main form is set.
+    void SetSomeMainForm() { app->SetMainForm(&form_); }
 
     vcl::TApplication* const app = vcl::Application;
     std::vector<String> errors;
 
   private:
     std::unique_ptr<vcl::Backend> previous_;
-    int formStandIn_ = 0;
+    vcl::TForm form_{nullptr};
 };
 
 TEST_F(ApplicationTest, RunWithoutMainFormReturnsAtOnce) {
