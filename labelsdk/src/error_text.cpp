@@ -21,6 +21,8 @@ constexpr int kTextUnits = 255;
 constexpr int kErrorMessageNotFound = 317;
 constexpr int kErrorInsufficientBuffer = 122;
 
+// The user's default language: the platform layer keeps one default language for system and
+// user alike (the locale's), so its system call serves.
 int ChosenLanguage(int code, int language) {
     if (language != 0 || code > 0) return language;
     return win::GetSystemDefaultLangID() & 0x3FF;
