@@ -5,8 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -281,10 +284,11 @@ TEST_F(Link, ReadDataEofHonoursOffsetAndEndByte) {
 }
 
 // A peer on 127.0.0.1 that sends `bytes` in one write as soon as the link stands, unasked, and
-// keeps the link until the other side closes it (or a generous bound passes).
+// then either reads until the link closes or, flooding, sends '?' without end.
 class RawPeer {
   public:
-    explicit RawPeer(Bytes bytes) {
+    enum Then { kListen, kFlood };
+    explicit RawPeer(Bytes bytes, Then then = kListen) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -295,19 +299,10 @@ class RawPeer {
             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
             throw std::runtime_error("cannot listen on 127.0.0.1");
         port_ = ntohs(local.sin_port);
-        server_ = std::thread([this, bytes = std::move(bytes)] {
-            int client = ::accept(listener_, nullptr, nullptr);
-            if (client < 0) return;
-            ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            char sink[64];
-            pollfd entry{client, POLLIN, 0};
-            while (::poll(&entry, 1, 20000) > 0 && ::recv(client, sink, sizeof sink, 0) > 0) {
-            }
-            ::close(client);
-        });
+        server_ = std::thread([this, bytes = std::move(bytes), then] { Serve(bytes, then); });
     }
     ~RawPeer() {
-        ::shutdown(listener_, SHUT_RDWR);  // wakes an accept that no link reached
+        stop_ = true;
         server_.join();
         ::close(listener_);
     }
@@ -317,8 +312,32 @@ class RawPeer {
     }
 
   private:
+    // Waits in short steps, so that the destructor's stop is seen whatever the test did.
+    bool Ready(int fd, short events) {
+        pollfd entry{fd, events, 0};
+        while (!stop_)
+            if (::poll(&entry, 1, 20) > 0) return true;
+        return false;
+    }
+    void Serve(const Bytes& bytes, Then then) {
+        if (!Ready(listener_, POLLIN)) return;
+        int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        char chunk[4096];
+        if (then == kFlood) std::memset(chunk, '?', sizeof chunk);
+        while (Ready(client, then == kFlood ? POLLOUT : POLLIN)) {
+            ssize_t moved = then == kFlood
+                                ? ::send(client, chunk, sizeof chunk, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : ::recv(client, chunk, sizeof chunk, 0);
+            if (moved <= 0 && !(moved < 0 && errno == EAGAIN)) break;
+        }
+        ::close(client);
+    }
+
     int listener_ = -1;
     uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
     std::thread server_;
 };
 
@@ -345,6 +364,26 @@ TEST(LinkAnswers, EachEndByteEndsOneAnswerInArrivalOrder) {
         buffer.resize(static_cast<std::size_t>(std::max(count, 0)));
         EXPECT_EQ(buffer, read.answer) << read.capacity;
     }
+    EXPECT_EQ(PrinterDestroy(&handle), THORNLET_OK);
+}
+
+TEST(LinkAnswers, APeerThatNeverStopsSendingHoldsUpNoCall) {
+    RawPeer peer({}, RawPeer::kFlood);
+    void* handle = nullptr;
+    ASSERT_EQ(PrinterCreator(&handle, u"QN518"), THORNLET_OK);
+    ASSERT_EQ(PortOpen(handle, peer.PortAddress().c_str()), THORNLET_OK);
+    const Bytes query = StatusQuery(1);
+    Bytes buffer(128, 0);
+    int32_t count = 0;
+    auto start = Clock::now();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(WriteData(handle, query.data(), static_cast<int32_t>(query.size())), THORNLET_OK);
+        EXPECT_EQ(ReadData(handle, buffer.data(), 23, &count), THORNLET_OK);
+        EXPECT_EQ(count, 23);
+        EXPECT_EQ(ReadDataEOF(handle, buffer.data(), 0, 128, 0, 0, &count), THORNLET_OK);
+        EXPECT_EQ(count, 128);  // full, though no end byte ever comes
+    }
+    EXPECT_LT(Since(start), std::chrono::milliseconds(THORNLET_WRITE_TIMEOUT_MS) + kSlack);
     EXPECT_EQ(PrinterDestroy(&handle), THORNLET_OK);
 }
 

@@ -88,11 +88,14 @@ ReceiveResult ReceiveSome(SocketHandle socket, uint8_t* buffer, std::size_t capa
 }
 
 void DiscardPending(SocketHandle socket) {
+    // Far more than any stale answer; a peer that never stops sending must not hold up the write.
+    constexpr std::size_t kDiscardLimit = 64 * 1024;
     uint8_t scratch[512];
-    std::size_t received = 0;
-    for (;;) {
+    for (std::size_t discarded = 0; discarded < kDiscardLimit;) {
+        std::size_t received = 0;
         Io result = backend::ReceiveOnce(socket, scratch, sizeof scratch, received);
         if (result != Io::kDone && result != Io::kInterrupted) return;
+        discarded += received;
     }
 }
 

@@ -30,7 +30,7 @@ enum class ReceiveResult { kData, kTimeout, kClosed, kError };
 ReceiveResult ReceiveSome(SocketHandle socket, uint8_t* buffer, std::size_t capacity,
                           Clock::time_point deadline, std::size_t& received);
 
-// Throws away whatever has arrived and not been read, without waiting.
+// Throws away whatever has arrived and not been read (up to a generous limit), without waiting.
 void DiscardPending(SocketHandle socket);
 
 }  // namespace thornlet
