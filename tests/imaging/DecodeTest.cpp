@@ -7,6 +7,8 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <filesystem>
+
 #include "ImageFiles.h"
 #include "imaging/Bitmap.h"
 
@@ -206,6 +208,18 @@ TEST_F(DecodeTest, RunLengthBmpsDecodeRunsLiteralsAndDeltas) {
     const std::vector<uint8_t> row4(bitmap4->row(0), bitmap4->row(0) + 8);
     EXPECT_EQ(row4, (std::vector<uint8_t>{1, 2, 1, 2, 1, 3, 3, 1}));
     EXPECT_EQ(bitmap4->pixel(0, 0), kRed);
+}
+
+TEST_F(DecodeTest, RunLengthBmpReadsNoMoreThanItsPictureNeeds) {
+    // One pixel of index 2, end of bitmap, in a sparse file of 2 TiB.
+    fixtures::BmpImage rle8{1, 1, 8, 1, {}, {kBlack, kRed, kBlue, kWhite}, {1, 2, 0, 1}};
+    fixtures::WriteBytes(dir.file("sparse.bmp"), fixtures::BmpBytes(rle8));
+    std::error_code error;
+    std::filesystem::resize_file(dir.file("sparse.bmp"), uint64_t{2} << 40, error);
+    if (error) GTEST_SKIP() << "no sparse files here: " << error.message();
+    auto bitmap = decode("sparse.bmp");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->pixel(0, 0), kBlue);
 }
 
 TEST_F(DecodeTest, GifIsIndexedWithItsTransparentEntryClear) {

@@ -244,9 +244,16 @@ void DecodeRunLengths(const std::vector<uint8_t>& data, bool fourBits, Bitmap& b
     }
 }
 
+// The most a stream can usefully hold: every record that changes the picture takes at most
+// 4 bytes for each pixel or line it moves on by. Bytes beyond that are never read, so that a
+// huge or sparse file cannot make the reader allocate by the file's size.
+uint64_t RunLengthBound(const Bitmap& bitmap) {
+    return 4 * (uint64_t{bitmap.width()} * bitmap.height() + bitmap.height()) + 2;
+}
+
 int ReadRunLengths(FILE* file, const Header& header, uint64_t fileSize, Bitmap& bitmap) {
     if (header.dataOffset > fileSize) return kErrorUndecodable;
-    std::vector<uint8_t> data(fileSize - header.dataOffset);
+    std::vector<uint8_t> data(std::min(fileSize - header.dataOffset, RunLengthBound(bitmap)));
     if (!ReadAt(file, header.dataOffset, data.data(), data.size())) return kErrorUndecodable;
     DecodeRunLengths(data, header.compression == kCompressionRle4, bitmap);
     return 0;
