@@ -79,6 +79,13 @@ TEST(ErrorText, EveryCodeInBothLanguagesAndForms) {
     EXPECT_EQ(FormatA(-5, 9), "Printer Unknown Error!");
     EXPECT_EQ(FormatA(-5, 4), "未知错误!");
     EXPECT_EQ(FormatA(-309, 0x0804), "IO port not open.\nPlease open the IO port.");
+    // Texts whose oddities an edit would most easily lose: two blanks, no blank after a full
+    // stop, a bare line feed, a full-width colon, no closing mark.
+    EXPECT_EQ(FormatA(-1110, 9), "LIBUSB error:  Operate interrupted.Please try again.");
+    EXPECT_EQ(FormatA(-401, 9), "MSR track not ready.Please first enter into the MSR read mode.");
+    EXPECT_EQ(FormatA(-102, 4), "驱动打印机状态错误。\n请检查打印机状态！");
+    EXPECT_EQ(FormatA(-1104, 4), "LIBUSB：没有IO设备。");
+    EXPECT_EQ(FormatA(-308, 4), "IO错误：无效句柄");
     EXPECT_EQ(FormatW(-1103, 9),
               u"LIBUSB\uFF1AIO Access Error. Please confirm have assigned "
               u"access right.");
