@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "mdlGlobal.h"
 #include "mdlPrinterLib_ESC.h"
 #include "printersim/SimPrinter.h"
+#include "thornlet/Thornlet.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -201,6 +203,69 @@ TEST_F(LinkTurns, CommandsOverTheRealLibrary) {
     EXPECT_EQ(GetKeyByte(done, 1, 100, dhcp), 0);
     EXPECT_FALSE(done);
     DisconnectPrinter();
+}
+
+// What each command of the tool makes of a misbehaving printer, over the real library: the
+// results and done flags of the command layers, each within its bounded time.
+TEST_F(LinkTurns, EveryCommandEndsInTimeWithItsResultWhateverThePrinterDoes) {
+    using printersim::Fault;
+    const struct {
+        const char* name;
+        Fault fault;
+        std::chrono::milliseconds delay;
+        String printerName;  // SendCommandAndRead "Get_Printer_Name"
+        int32_t macResult;   // GetKeyData id 113, 6 bytes
+        bool macDone;
+        String mode;         // SendGetVal "wifi_mode"
+        int32_t dhcpResult;  // GetKeyByte id 100
+        bool dhcpDone;
+    } cases[] = {
+        {"none", Fault::kNone, 0ms, u"_QN52", 6, true, u"1", 1, true},
+        {"split", Fault::kSplit, 1ms, u"_QN52", 6, true, u"1", 1, true},
+        {"late", Fault::kLate, 200ms, u"_QN52", 6, true, u"1", 1, true},
+        {"extra", Fault::kExtra, 0ms, u"_QN52", 6, true, u"1U\u00AA3", 1, true},
+        {"silent", Fault::kSilent, 0ms, u"", 0, false, u"", 0, false},
+        {"garbage", Fault::kGarbage, 0ms, u"", 6, true, u"?", 1, true},
+        {"short", Fault::kShort, 0ms, u"", 0, false, u"", 0, false},
+        {"drop", Fault::kDropMidAnswer, 0ms, u"", 0, false, u"", -1, false},
+    };
+    // The slowest command waits one step, then up to two reads' time-outs.
+    const auto bound = 2 * std::chrono::milliseconds(THORNLET_ANSWER_TIMEOUT_MS) + 2s;
+    SimPrinter& printer = *printers[2];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.SetFault(c.fault, c.delay);
+        // Each command on a fresh link, since some faults end the link.
+        auto run = [&](const std::function<void()>& command) {
+            ASSERT_TRUE(ConnectPrinterAt(printer.PortAddress()));
+            const auto start = std::chrono::steady_clock::now();
+            command();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+            DisconnectPrinter();
+        };
+        run([&] {
+            String name = u"old";
+            SendCommandAndRead(u"Get_Printer_Name", name);
+            EXPECT_EQ(name, c.printerName);
+        });
+        run([&] {
+            bool done = !c.macDone;
+            uint8_t mac[6] = {};
+            EXPECT_EQ(GetKeyData(done, 1, 113, mac, 6), c.macResult);
+            EXPECT_EQ(done, c.macDone);
+        });
+        run([&] {
+            String mode = u"old";
+            SendGetVal(ParamWifiMode, mode);
+            EXPECT_EQ(mode, c.mode);
+        });
+        run([&] {
+            bool done = !c.dhcpDone;
+            uint8_t dhcp = 0;
+            EXPECT_EQ(GetKeyByte(done, 1, 100, dhcp), c.dhcpResult);
+            EXPECT_EQ(done, c.dhcpDone);
+        });
+    }
 }
 
 }  // namespace
