@@ -41,6 +41,8 @@ TEST(VexaioDescriptor, StrictParsing) {
         {"NET,127.0.0.1,0", VEXA_IO_ERR_SETTING},
         {"NET,127.0.0.1,65536", VEXA_IO_ERR_SETTING},
         {"NET,127.0.0.1,+91", VEXA_IO_ERR_SETTING},
+        {"NET,127.0.0.1,09100", VEXA_IO_ERR_SETTING},
+        {"NET,127.000.0.1,9100", VEXA_IO_ERR_SETTING},
         {"NET,127.0.0.1,9100,", VEXA_IO_ERR_SETTING},
         {"NET,127.0.0.1, 9100", VEXA_IO_ERR_SETTING},
         {"NET,127.0.0.1,", VEXA_IO_ERR_SETTING},

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
+#include <cstring>
 #include <string>
 
 #include "fd_port.h"
+#include "net/Endpoint.h"
 #include "port_kinds.h"
 
 namespace vexaio {
@@ -17,23 +18,6 @@ namespace {
 
 // An unreachable printer must not hold the caller for long.
 constexpr int kConnectTimeoutMs = 3000;
-
-bool ParsePort(std::string_view text, uint16_t& port) {
-    if (text.empty() || text.size() > 5) return false;
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    if (value == 0 || value > 65535) return false;
-    port = static_cast<uint16_t>(value);
-    return true;
-}
-
-bool ParseAddress(std::string_view text, in_addr& address) {
-    // inet_pton takes exactly four decimal parts: no hex, octal or short forms.
-    if (text.empty() || text.size() > 15) return false;
-    const std::string copy(text);
-    return inet_pton(AF_INET, copy.c_str(), &address) == 1;
-}
 
 // Connects without blocking for longer than the connect time-out.
 int ConnectFd(const FdPort& port, int& fd) {
@@ -67,16 +51,12 @@ constexpr PortKind kNetKind{"NET", ConnectFd, true};
 }  // namespace
 
 int CreateNetPort(std::string_view target, vexa_io_port*& out) {
-    const size_t comma = target.find(',');
-    if (comma == std::string_view::npos) return VEXA_IO_ERR_SETTING;
+    const auto endpoint = net::ParseIpv4Endpoint(target);
+    if (!endpoint) return VEXA_IO_ERR_SETTING;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    uint16_t port = 0;
-    if (!ParseAddress(target.substr(0, comma), address.sin_addr) ||
-        !ParsePort(target.substr(comma + 1), port)) {
-        return VEXA_IO_ERR_SETTING;
-    }
-    address.sin_port = htons(port);
+    std::memcpy(&address.sin_addr, endpoint->ip.data(), endpoint->ip.size());
+    address.sin_port = htons(endpoint->port);
     out = NewFdPort(kNetKind, std::string(), address);
     return out != nullptr ? 0 : VEXA_IO_ERR_NO_MEMORY;
 }
