@@ -38,17 +38,38 @@ int CpclLoadImageBits(const CpclImage& image, uint32_t width, uint32_t height, u
     return CpclDitherBitmap(rows, bitmap, width, height);
 }
 
+namespace {
+
+// Which of the two entries print dark, as a mask of all ones or none for the stored bits 1 and 0.
+struct MonoInk {
+    uint8_t one, zero;
+};
+
+// Only the blue component decides whether entry 1 is the light one, and entry 0 is then the
+// dark one. A fully transparent entry is light, like the clear pixels of a dithered image; the
+// entry beside a clear entry 1 is judged by its own blue.
+MonoInk MonoInkOf(imaging::Colour entry0, imaging::Colour entry1) {
+    const bool clear0 = entry0.alpha == 0;
+    const bool clear1 = entry1.alpha == 0;
+    const bool dark1 = !clear1 && entry1.blue != 255;
+    const bool dark0 = !clear0 && (clear1 ? entry0.blue != 255 : entry1.blue == 255);
+    return {uint8_t(dark1 ? 0xFF : 0x00), uint8_t(dark0 ? 0xFF : 0x00)};
+}
+
+}  // namespace
+
 void CpclCopyMonoBitmap(const imaging::Bitmap& image, uint32_t width, uint32_t height,
                         uint8_t* rows) {
     if (width == 0 || height == 0) return;
     const size_t bytesPerRow = (size_t{width} + 7) / 8;
     const unsigned pad = unsigned(bytesPerRow * 8 - width);
-    // Only the blue component decides whether entry 1 is the light one.
-    const uint8_t flip = image.paletteEntry(1).blue == 255 ? 0xFF : 0x00;
+    const MonoInk ink = MonoInkOf(image.paletteEntry(0), image.paletteEntry(1));
     const auto padMask = static_cast<uint8_t>(0xFF << pad);
     for (uint32_t y = 0; y < height; ++y, rows += bytesPerRow) {
         const uint8_t* stored = image.row(y);
-        for (size_t i = 0; i < bytesPerRow; ++i) rows[i] = stored[i] ^ flip;
+        for (size_t i = 0; i < bytesPerRow; ++i) {
+            rows[i] = static_cast<uint8_t>((stored[i] & ink.one) | (~stored[i] & ink.zero));
+        }
         rows[bytesPerRow - 1] &= padMask;
     }
 }

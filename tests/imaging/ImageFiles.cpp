@@ -59,6 +59,11 @@ void WritePng(const std::string& path, const PngImage& image) {
     if (!image.paletteAlpha.empty()) {
         png_set_tRNS(png, info, image.paletteAlpha.data(), int(image.paletteAlpha.size()), nullptr);
     }
+    if (image.transparentGrey >= 0) {
+        png_color_16 grey{};
+        grey.gray = png_uint_16(image.transparentGrey);
+        png_set_tRNS(png, info, nullptr, 0, &grey);
+    }
     png_write_info(png, info);
     const size_t stride = image.rows.size() / image.height;
     std::vector<png_bytep> rows;
@@ -123,7 +128,10 @@ void WriteGif(const std::string& path, const GifImage& image) {
     for (const auto& c : image.palette) colours.push_back({c.red, c.green, c.blue});
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, int(image.width), int(image.height), 8, 0, map);
+    const uint32_t screenWidth = image.screenWidth ? image.screenWidth : image.width;
+    const uint32_t screenHeight = image.screenHeight ? image.screenHeight : image.height;
+    EGifPutScreenDesc(gif, int(screenWidth), int(screenHeight), 8, image.background,
+                      image.localPalette ? nullptr : map);
     if (image.transparent >= 0) {
         GraphicsControlBlock control{};
         control.TransparentColor = image.transparent;
@@ -131,7 +139,8 @@ void WriteGif(const std::string& path, const GifImage& image) {
         const size_t length = EGifGCBToExtension(&control, extension);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
     }
-    EGifPutImageDesc(gif, 0, 0, int(image.width), int(image.height), image.interlaced, nullptr);
+    EGifPutImageDesc(gif, int(image.left), int(image.top), int(image.width), int(image.height),
+                     image.interlaced, image.localPalette ? map : nullptr);
     std::vector<uint32_t> order;
     if (image.interlaced) {
         const uint32_t start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
@@ -150,7 +159,7 @@ void WriteGif(const std::string& path, const GifImage& image) {
 }
 
 void WriteJpeg(const std::string& path, uint32_t width, uint32_t height, int components,
-               const std::vector<uint8_t>& samples) {
+               const std::vector<uint8_t>& samples, JpegOptions options) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) throw std::runtime_error("cannot write " + path);
     jpeg_compress_struct cinfo{};
@@ -164,6 +173,30 @@ void WriteJpeg(const std::string& path, uint32_t width, uint32_t height, int com
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
+    if (options.fullChroma) {
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            cinfo.comp_info[i].h_samp_factor = 1;
+            cinfo.comp_info[i].v_samp_factor = 1;
+        }
+    }
+    std::vector<jpeg_scan_info> script;
+    if (options.scans == JpegOptions::Scans::Progressive) jpeg_simple_progression(&cinfo);
+    if (options.scans == JpegOptions::Scans::DcThenAc) {
+        jpeg_scan_info dc{};
+        dc.comps_in_scan = cinfo.num_components;
+        for (int i = 0; i < cinfo.num_components; ++i) dc.component_index[i] = i;
+        script.push_back(dc);
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            jpeg_scan_info ac{};
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = i;
+            ac.Ss = 1;
+            ac.Se = 63;
+            script.push_back(ac);
+        }
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = int(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < height) {
         auto* row = const_cast<JSAMPLE*>(samples.data() +

@@ -201,8 +201,9 @@ bool RunLengthEncoded(const Header& header) {
 }
 
 // Runs, end-of-line, delta and literal records from the bottom row up. Pixels that the records
-// skip keep index 0; pixels beyond the right edge are dropped; a stream cut short leaves the rest.
-void DecodeRunLengths(const std::vector<uint8_t>& data, bool fourBits, Bitmap& bitmap) {
+// skip keep index 0; pixels beyond the right edge are dropped. Answers false for a stream that
+// ends, or is cut off by the bound below, before its end-of-bitmap record or its last row.
+bool DecodeRunLengths(const std::vector<uint8_t>& data, bool fourBits, Bitmap& bitmap) {
     const uint32_t width = bitmap.width();
     const uint32_t height = bitmap.height();
     uint64_t x = 0, line = 0;
@@ -228,20 +229,21 @@ void DecodeRunLengths(const std::vector<uint8_t>& data, bool fourBits, Bitmap& b
             x = 0;
             ++line;
         } else if (value == 1) {
-            return;
+            return true;
         } else if (value == 2) {
-            if (pos + 1 >= data.size()) return;
+            if (pos + 1 >= data.size()) return false;
             x += data[pos];
             line += data[pos + 1];
             pos += 2;
         } else {
             const size_t bytes = fourBits ? (value + 1u) / 2 : value;
-            if (pos + bytes > data.size()) return;
+            if (pos + bytes > data.size()) return false;
             const uint8_t* literal = data.data() + pos;
             put(value, [&](size_t i) { return pixel(literal, i); });
             pos += (bytes + 1) & ~size_t{1};  // literals end on a 16-bit boundary
         }
     }
+    return line >= height;
 }
 
 // The most a stream can usefully hold: every record that changes the picture takes at most
@@ -255,7 +257,9 @@ int ReadRunLengths(FILE* file, const Header& header, uint64_t fileSize, Bitmap& 
     if (header.dataOffset > fileSize) return kErrorUndecodable;
     std::vector<uint8_t> data(std::min(fileSize - header.dataOffset, RunLengthBound(bitmap)));
     if (!ReadAt(file, header.dataOffset, data.data(), data.size())) return kErrorUndecodable;
-    DecodeRunLengths(data, header.compression == kCompressionRle4, bitmap);
+    if (!DecodeRunLengths(data, header.compression == kCompressionRle4, bitmap)) {
+        return kErrorUndecodable;
+    }
     return 0;
 }
 

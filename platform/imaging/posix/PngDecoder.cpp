@@ -56,7 +56,11 @@ int Prepare(PngJob& job) {
     png_set_interlace_handling(png);
 
     if (depth == 1 && colourType == PNG_COLOR_TYPE_GRAY) {
-        const Colour blackWhite[] = {{0, 0, 0, 255}, {255, 255, 255, 255}};
+        Colour blackWhite[] = {{0, 0, 0, 255}, {255, 255, 255, 255}};
+        png_color_16p transparent = nullptr;
+        if (png_get_tRNS(png, info, nullptr, nullptr, &transparent) && transparent) {
+            blackWhite[transparent->gray & 1].alpha = 0;
+        }
         if (int rc = Bitmap::Create(Bitmap::Layout::Mono1, width, height, 1, job.bitmap)) return rc;
         job.bitmap->setPalette(blackWhite);
         return 0;
@@ -88,6 +92,8 @@ int ReadPng(PngJob& job, FILE* file) {
     job.rows.resize(bitmap.height());
     for (uint32_t y = 0; y < bitmap.height(); ++y) job.rows[y] = bitmap.row(y);
     png_read_image(job.png, job.rows.data());
+    // The chunks after the image data up to the end chunk: a file cut short there fails too.
+    png_read_end(job.png, nullptr);
     return 0;
 }
 

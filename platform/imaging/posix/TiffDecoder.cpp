@@ -87,7 +87,8 @@ int ReadRgba(TIFF* tiff, unsigned storedBits, uint32_t width, uint32_t height,
         return rc;
     }
     auto* raster = reinterpret_cast<uint32_t*>(decoded->row(0));
-    if (!TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0)) {
+    // Stop at the first strip or tile that fails to read, rather than leave it blank.
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
         return kErrorUndecodable;
     }
     bitmap = std::move(decoded);
