@@ -66,7 +66,7 @@ const KnownCodePage* FindByName(const std::string& name) {
 }
 
 const char* IconvNameOf(unsigned codePage) {
-    if (codePage == CP_ACP) return nullptr;
+    if (codePage == kCodePageAnsi) return nullptr;
     for (const auto& page : kCodePages) {
         if (page.number == codePage) return page.iconvName;
     }
@@ -111,7 +111,7 @@ iconv_t ConverterFor(const std::string& to, const std::string& from) {
 }
 
 bool CodesetFor(unsigned codePage, std::string& codeset) {
-    if (codePage == CP_ACP) {
+    if (codePage == kCodePageAnsi) {
         codeset = SystemCodesetName();
         return true;
     }
@@ -165,13 +165,13 @@ void AppendUnits(std::u16string& out, const std::string& bytes) {
 template <typename Char>
 int Deliver(const std::basic_string<Char>& result, Char* dst, int dstRoom) {
     if (result.size() > static_cast<size_t>(INT32_MAX)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        SetLastError(kErrorInsufficientBuffer);
         return 0;
     }
     const int size = static_cast<int>(result.size());
     if (dstRoom == 0) return size;
     if (size > dstRoom) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        SetLastError(kErrorInsufficientBuffer);
         return 0;
     }
     std::copy(result.begin(), result.end(), dst);
@@ -250,13 +250,13 @@ int MultiByteToWideChar(unsigned codePage, uint32_t flags, const char* src, int 
     (void)flags;
     std::string codeset;
     if (!ValidArguments(src, srcCount, dst, dstRoom) || !CodesetFor(codePage, codeset)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(kErrorInvalidParameter);
         return 0;
     }
     const size_t count = srcCount == -1 ? std::strlen(src) + 1 : static_cast<size_t>(srcCount);
     std::u16string result;
     if (!ToUtf16(codeset, src, count, result)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(kErrorInvalidParameter);
         return 0;
     }
     return Deliver(result, dst, dstRoom);
@@ -267,14 +267,14 @@ int WideCharToMultiByte(unsigned codePage, uint32_t flags, const char16_t* src, 
     (void)flags;
     std::string codeset;
     if (!ValidArguments(src, srcCount, dst, dstRoom) || !CodesetFor(codePage, codeset)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(kErrorInvalidParameter);
         return 0;
     }
     size_t count = static_cast<size_t>(srcCount);
     if (srcCount == -1) count = std::char_traits<char16_t>::length(src) + 1;
     std::string result;
     if (!FromUtf16(codeset, src, count, result)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(kErrorInvalidParameter);
         return 0;
     }
     return Deliver(result, dst, dstRoom);

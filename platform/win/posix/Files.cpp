@@ -16,22 +16,22 @@ namespace {
 uint32_t WindowsErrorOf(int error) {
     switch (error) {
         case ENOENT:
-            return ERROR_PATH_NOT_FOUND;
+            return kErrorPathNotFound;
         case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
+            return kErrorPathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
-            return ERROR_ACCESS_DENIED;
+            return kErrorAccessDenied;
         case EEXIST:
-            return ERROR_ALREADY_EXISTS;
+            return kErrorAlreadyExists;
         case EROFS:
-            return ERROR_WRITE_PROTECT;
+            return kErrorWriteProtect;
         case ENOSPC:
         case EDQUOT:
-            return ERROR_DISK_FULL;
+            return kErrorDiskFull;
         default:
-            return ERROR_GEN_FAILURE;
+            return kErrorGenFailure;
     }
 }
 
@@ -94,7 +94,7 @@ bool DirectoryExists(const String& path) {
     return ::stat(Native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool CreateDirectory(const String& path) {
+bool CreateDir(const String& path) {
     if (::mkdir(Native(path).c_str(), 0777) != 0) return Fail(errno);
     return true;
 }
@@ -127,7 +127,7 @@ bool ReadWholeFile(const String& path, std::string& content) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(kErrorFileNotFound);
         return false;
     }
     if (info.st_size > 0) content.reserve(static_cast<size_t>(info.st_size));
@@ -151,24 +151,24 @@ String SysErrorMessage(uint32_t code) {
     switch (code) {
         case 0:
             return u"The operation completed successfully.";
-        case ERROR_FILE_NOT_FOUND:
+        case kErrorFileNotFound:
             return u"The system cannot find the file specified.";
-        case ERROR_PATH_NOT_FOUND:
+        case kErrorPathNotFound:
             return u"The system cannot find the path specified.";
-        case ERROR_ACCESS_DENIED:
+        case kErrorAccessDenied:
             return u"Access is denied.";
-        case ERROR_WRITE_PROTECT:
+        case kErrorWriteProtect:
             return u"The media is write protected.";
-        case ERROR_HANDLE_DISK_FULL:
-        case ERROR_DISK_FULL:
+        case kErrorHandleDiskFull:
+        case kErrorDiskFull:
             return u"There is not enough space on the disk.";
-        case ERROR_FILE_EXISTS:
+        case kErrorFileExists:
             return u"The file exists.";
-        case ERROR_ALREADY_EXISTS:
+        case kErrorAlreadyExists:
             return u"Cannot create a file when that file already exists.";
-        case ERROR_INVALID_PARAMETER:
+        case kErrorInvalidParameter:
             return u"The parameter is incorrect.";
-        case ERROR_GEN_FAILURE:
+        case kErrorGenFailure:
             return u"A device attached to the system is not functioning.";
         default:
             return u"Unknown error.";

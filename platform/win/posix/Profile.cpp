@@ -32,7 +32,7 @@ std::basic_string_view<Unit> Trimmed(std::basic_string_view<Unit> text) {
 
 String Decode(std::string_view bytes, Encoding encoding) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return {};
-    const unsigned codePage = encoding == Encoding::Utf8 ? CP_UTF8 : CP_ACP;
+    const unsigned codePage = encoding == Encoding::Utf8 ? kCodePageUtf8 : kCodePageAnsi;
     // No 8-bit code page yields more UTF-16 units than it has bytes.
     String result(bytes.size(), u'\0');
     const int room = static_cast<int>(bytes.size());
@@ -159,8 +159,8 @@ String ProfileStringFromContent(const std::string& content, const String& sectio
     return found ? value : defaultValue;
 }
 
-String GetPrivateProfileString(const String& section, const String& key, const String& defaultValue,
-                               const String& fileName) {
+String ReadProfileString(const String& section, const String& key, const String& defaultValue,
+                         const String& fileName) {
     std::string content;
     if (!ReadWholeFile(fileName, content)) return defaultValue;
     return ProfileStringFromContent(content, section, key, defaultValue);

@@ -10,12 +10,12 @@
 
 namespace win {
 
-constexpr unsigned CP_ACP = 0;
-constexpr unsigned CP_UTF8 = 65001;
+constexpr unsigned kCodePageAnsi = 0;
+constexpr unsigned kCodePageUtf8 = 65001;
 
-constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
-constexpr uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
-constexpr uint32_t ERROR_NO_UNICODE_TRANSLATION = 1113;
+constexpr uint32_t kErrorInvalidParameter = 87;
+constexpr uint32_t kErrorInsufficientBuffer = 122;
+constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
 
 // The calling thread's last error, as the Windows calls keep it.
 uint32_t GetLastError();
@@ -29,8 +29,8 @@ unsigned GetACP();
 std::string SystemCodesetName();
 
 // As the Windows calls (flags 0): srcCount -1 means up to and including the terminating zero;
-// srcCount 0 fails with ERROR_INVALID_PARAMETER; dstRoom 0 answers the size needed; a result
-// larger than dstRoom fails with ERROR_INSUFFICIENT_BUFFER. Failure answers 0 and sets the
+// srcCount 0 fails with kErrorInvalidParameter; dstRoom 0 answers the size needed; a result
+// larger than dstRoom fails with kErrorInsufficientBuffer. Failure answers 0 and sets the
 // last error. Bytes that are invalid in the code page become U+FFFD, UTF-16 units that the code
 // page cannot hold (lone surrogates among them) become '?'. No terminating zero is added
 // beyond what srcCount includes.

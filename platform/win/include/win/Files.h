@@ -10,15 +10,15 @@
 
 namespace win {
 
-constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
-constexpr uint32_t ERROR_PATH_NOT_FOUND = 3;
-constexpr uint32_t ERROR_ACCESS_DENIED = 5;
-constexpr uint32_t ERROR_WRITE_PROTECT = 19;
-constexpr uint32_t ERROR_GEN_FAILURE = 31;
-constexpr uint32_t ERROR_HANDLE_DISK_FULL = 39;
-constexpr uint32_t ERROR_FILE_EXISTS = 80;
-constexpr uint32_t ERROR_DISK_FULL = 112;
-constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
+constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorPathNotFound = 3;
+constexpr uint32_t kErrorAccessDenied = 5;
+constexpr uint32_t kErrorWriteProtect = 19;
+constexpr uint32_t kErrorGenFailure = 31;
+constexpr uint32_t kErrorHandleDiskFull = 39;
+constexpr uint32_t kErrorFileExists = 80;
+constexpr uint32_t kErrorDiskFull = 112;
+constexpr uint32_t kErrorAlreadyExists = 183;
 
 // The path separator of the platform.
 extern const String PathDelim;
@@ -37,8 +37,8 @@ bool FileExists(const String& path);
 bool DirectoryExists(const String& path);
 
 // Creates one folder; its parent must exist. An existing folder counts as failure
-// (ERROR_ALREADY_EXISTS), as with the Windows call.
-bool CreateDirectory(const String& path);
+// (kErrorAlreadyExists), as with the Windows call.
+bool CreateDir(const String& path);
 
 // Creates an empty file when none exists; an existing file is left as it is.
 bool CreateEmptyFileIfMissing(const String& path);

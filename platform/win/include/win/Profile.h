@@ -16,8 +16,8 @@
 namespace win {
 
 // Opens the file anew at every call.
-String GetPrivateProfileString(const String& section, const String& key, const String& defaultValue,
-                               const String& fileName);
+String ReadProfileString(const String& section, const String& key, const String& defaultValue,
+                         const String& fileName);
 
 // The same rules over a file's bytes already read.
 String ProfileStringFromContent(const std::string& content, const String& section,
