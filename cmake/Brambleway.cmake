@@ -16,8 +16,10 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(BRAMBLEWAY_WINEPREFIX ${CMAKE_BINARY_DIR}/wine CACHE PATH "Wine prefix of the test runs")
   set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh ${BRAMBLEWAY_WINEPREFIX})
-  # Windows finds a program's DLLs beside it: programs and DLLs share one folder.
+  # Windows finds a program's DLLs beside it: programs and DLLs share one folder. DLLs carry
+  # their own names (Thornlet.dll, not libThornlet.dll).
   set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set(CMAKE_SHARED_LIBRARY_PREFIX "")
   if(BRAMBLEWAY_TESTS)
     set(BRAMBLEWAY_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -15,63 +15,12 @@
 #include <memory>
 #include <utility>
 
+#include "CodePageNames.h"
+
 namespace win {
 namespace {
 
-thread_local uint32_t lastError = 0;
-
 constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-
-// Upper-case, without '-', '_' and '.', so that "gb-2312" and "GB2312" compare equal.
-std::string NormalizedName(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        if (c == '-' || c == '_' || c == '.') continue;
-        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-struct KnownCodePage {
-    unsigned number;
-    const char* iconvName;
-    const char* aliases[5];
-};
-
-// Aliases in normalized form; the first iconv name is the one used to convert.
-constexpr KnownCodePage kCodePages[] = {
-    {65001, "UTF-8", {"UTF8"}},
-    {936, "CP936", {"CP936", "GBK", "GB2312", "EUCCN", "WINDOWS936"}},
-    {54936, "GB18030", {"GB18030"}},
-    {950, "CP950", {"CP950", "BIG5", "BIG5HKSCS", "WINDOWS950"}},
-    {932, "CP932", {"CP932", "SHIFTJIS", "SJIS", "WINDOWS31J"}},
-    {949, "CP949", {"CP949", "EUCKR", "UHC"}},
-    {1250, "CP1250", {"CP1250", "WINDOWS1250"}},
-    {1251, "CP1251", {"CP1251", "WINDOWS1251"}},
-    {1252, "CP1252", {"CP1252", "WINDOWS1252"}},
-    {1253, "CP1253", {"CP1253", "WINDOWS1253"}},
-    {1254, "CP1254", {"CP1254", "WINDOWS1254"}},
-    {28591, "ISO-8859-1", {"ISO88591", "LATIN1"}},
-    {20127, "ASCII", {"ASCII", "USASCII", "ANSIX341968"}},
-};
-
-const KnownCodePage* FindByName(const std::string& name) {
-    const std::string key = NormalizedName(name);
-    for (const auto& page : kCodePages) {
-        for (const char* alias : page.aliases) {
-            if (alias != nullptr && key == alias) return &page;
-        }
-    }
-    return nullptr;
-}
-
-const char* IconvNameOf(unsigned codePage) {
-    if (codePage == kCodePageAnsi) return nullptr;
-    for (const auto& page : kCodePages) {
-        if (page.number == codePage) return page.iconvName;
-    }
-    return nullptr;
-}
 
 // The codeset named by the process environment's locale, without changing the global locale.
 std::string LocaleCodeset() {
@@ -80,8 +29,7 @@ std::string LocaleCodeset() {
     std::string codeset = nl_langinfo_l(CODESET, loc);
     freelocale(loc);
     // The C and POSIX locales are ASCII; counting them as UTF-8 keeps the Chinese texts readable.
-    if (codeset.empty() || NormalizedName(codeset) == "ANSIX341968" ||
-        NormalizedName(codeset) == "ASCII") {
+    if (codeset.empty() || detail::CodePageOfName(codeset) == 20127) {
         return "UTF-8";
     }
     return codeset;
@@ -115,7 +63,7 @@ bool CodesetFor(unsigned codePage, std::string& codeset) {
         codeset = SystemCodesetName();
         return true;
     }
-    const char* name = IconvNameOf(codePage);
+    const char* name = detail::IconvNameOfCodePage(codePage);
     if (name == nullptr) return false;
     codeset = name;
     return true;
@@ -213,36 +161,15 @@ bool FromUtf16(const std::string& codeset, const char16_t* src, size_t count, st
 
 }  // namespace
 
-uint32_t GetLastError() {
-    return lastError;
-}
-
-void SetLastError(uint32_t code) {
-    lastError = code;
-}
-
 std::string SystemCodesetName() {
-    if (const char* hook = std::getenv("BRAMBLEWAY_CODEPAGE"); hook != nullptr && *hook != '\0') {
-        return hook;
-    }
+    if (std::string hook = detail::CodePageHook(); !hook.empty()) return hook;
     // The locale's codeset is settled once, as a system's code page is for a run.
     static const std::string codeset = LocaleCodeset();
     return codeset;
 }
 
 unsigned GetACP() {
-    const std::string name = SystemCodesetName();
-    if (const KnownCodePage* page = FindByName(name)) return page->number;
-    const std::string key = NormalizedName(name);
-    for (const char* prefix : {"WINDOWS", "CP"}) {
-        const size_t length = std::strlen(prefix);
-        if (key.size() > length && key.compare(0, length, prefix) == 0 &&
-            std::all_of(key.begin() + static_cast<long>(length), key.end(),
-                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-            return static_cast<unsigned>(std::strtoul(key.c_str() + length, nullptr, 10));
-        }
-    }
-    return 0;
+    return detail::CodePageOfName(SystemCodesetName());
 }
 
 int MultiByteToWideChar(unsigned codePage, uint32_t flags, const char* src, int srcCount,

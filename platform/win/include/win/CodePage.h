@@ -1,31 +1,29 @@
 // Conversion between the system code page and UTF-16, with the Windows calls' contract.
 //
-// The system code page is the locale's codeset (UTF-8 for the C and POSIX locales).
-// Test hook: the environment variable BRAMBLEWAY_CODEPAGE names another codeset by its iconv
-// name (for example "GBK"); it is read at every call, so a test may set it per case.
+// The system code page is the ANSI code page on Windows; elsewhere the locale's codeset (UTF-8
+// for the C and POSIX locales). Test hook: the environment variable BRAMBLEWAY_CODEPAGE names
+// another codeset by its iconv name (for example "GBK"); it is read at every call, so a test may
+// set it per case.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "win/Errors.h"
+
 namespace win {
 
-constexpr unsigned kCodePageAnsi = 0;
-constexpr unsigned kCodePageUtf8 = 65001;
-
-constexpr uint32_t kErrorInvalidParameter = 87;
-constexpr uint32_t kErrorInsufficientBuffer = 122;
-constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
-
-// The calling thread's last error, as the Windows calls keep it.
-uint32_t GetLastError();
-void SetLastError(uint32_t code);
+// The code pages callers name: the values of the Windows CP_ACP and CP_UTF8.
+enum : unsigned {
+    kCodePageAnsi = 0,
+    kCodePageUtf8 = 65001,
+};
 
 // The Windows number of the system code page: 936 for GBK/CP936, 65001 for UTF-8, 1252 for
 // CP1252, ...; 0 for a codeset without a Windows number.
 unsigned GetACP();
 
-// The iconv name of the system code page.
+// The name of the system code page: its iconv name, or on Windows "CP" and its number.
 std::string SystemCodesetName();
 
 // As the Windows calls (flags 0): srcCount -1 means up to and including the terminating zero;

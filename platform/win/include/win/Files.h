@@ -1,24 +1,15 @@
 // File and folder tests and creation, the program folder and the drive root.
-// Paths are UTF-16; they reach the file system as 8-bit text in the system code page.
-// Failures answer false and set the last error (CodePage.h) to a Windows error number.
+// Paths are UTF-16; they reach the file system through ToNativePath (Path.h). Failures answer
+// false and set the last error (Errors.h) to a Windows error code.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "win/Errors.h"
 #include "win/Text.h"
 
 namespace win {
-
-constexpr uint32_t kErrorFileNotFound = 2;
-constexpr uint32_t kErrorPathNotFound = 3;
-constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorWriteProtect = 19;
-constexpr uint32_t kErrorGenFailure = 31;
-constexpr uint32_t kErrorHandleDiskFull = 39;
-constexpr uint32_t kErrorFileExists = 80;
-constexpr uint32_t kErrorDiskFull = 112;
-constexpr uint32_t kErrorAlreadyExists = 183;
 
 // The path separator of the platform.
 extern const String PathDelim;
@@ -27,8 +18,8 @@ extern const String PathDelim;
 // Test hook: the environment variable BRAMBLEWAY_EXE_FOLDER replaces it.
 String ExecutableFolder();
 
-// The root of the drive that holds the system ("C:\" on Windows, "/" here), ending in
-// PathDelim. Test hook: the environment variable BRAMBLEWAY_DRIVE_ROOT replaces it.
+// The root of the drive that holds the marker folder ("C:\" on Windows, "/" elsewhere), ending
+// in PathDelim. Test hook: the environment variable BRAMBLEWAY_DRIVE_ROOT replaces it.
 String DriveRoot();
 
 // True for an existing regular file (not a folder).
@@ -48,8 +39,5 @@ bool AppendToFile(const String& path, const std::string& bytes);
 
 // Reads a whole regular file. On a read error mid-way, `content` holds what was read.
 bool ReadWholeFile(const String& path, std::string& content);
-
-// The text of a Windows error number this layer produces, in English.
-String SysErrorMessage(uint32_t code);
 
 }  // namespace win
