@@ -55,7 +55,7 @@ int CpclRunWide(void* handle, const QelWChar* text, MakeCommand makeCommand) {
     if (QelCpclStatus != 0) return QelCpclStatus;
     const auto* wide = reinterpret_cast<const char16_t*>(text);
     const int units = QelWideLength(wide);
-    const int needed = win::WideCharToMultiByte(win::CP_ACP, 0, wide, units, nullptr, 0);
+    const int needed = win::WideCharToMultiByte(win::kCodePageAnsi, 0, wide, units, nullptr, 0);
     if (needed == INT_MAX) return QelCpclStatus = QEL_ERR_BUFFER;
     const int bufferSize = std::max(needed, 0) + 1;
     auto* converted = static_cast<char*>(std::calloc(static_cast<size_t>(bufferSize), 1));

@@ -36,7 +36,7 @@ const char* TableText(int code, int language) {
 // The table text in UTF-16 into dst (room units, no terminator written); *count the units.
 int TableTextWide(int code, int language, char16_t* dst, int room, int* count) {
     const char* text = TableText(code, language);
-    return QelBytesToWide(win::CP_UTF8, dst, room, text, static_cast<int>(std::strlen(text)),
+    return QelBytesToWide(win::kCodePageUtf8, dst, room, text, static_cast<int>(std::strlen(text)),
                           count);
 }
 
@@ -74,7 +74,7 @@ int QelGetErrorText(int code, char* dst, int room, int language, int* outLength)
     if (const int r = TableTextWide(code, language, wide, kTextUnits, &units); r != 0) return r;
     char text[kTextUnits * 4 + 1] = {};
     win::SetLastError(0);
-    if (win::WideCharToMultiByte(win::CP_ACP, 0, wide, units, text, sizeof text - 1) == 0) {
+    if (win::WideCharToMultiByte(win::kCodePageAnsi, 0, wide, units, text, sizeof text - 1) == 0) {
         return static_cast<int>(win::GetLastError());
     }
     *outLength = static_cast<int>(std::strlen(text));

@@ -51,18 +51,19 @@ TEST_F(CodePageTest, ChineseRoundTripsInGbkAndUtf8) {
 
 TEST_F(CodePageTest, SizeQueryAndInsufficientBuffer) {
     Use("UTF-8");
-    const char* src = "ab\xE4\xB8\xAD";                                           // "ab中"
-    EXPECT_EQ(win::MultiByteToWideChar(win::CP_ACP, 0, src, -1, nullptr, 0), 4);  // with the zero
-    EXPECT_EQ(win::MultiByteToWideChar(win::CP_ACP, 0, src, 5, nullptr, 0), 3);
+    const char* src = "ab\xE4\xB8\xAD";  // "ab中"
+    EXPECT_EQ(win::MultiByteToWideChar(win::kCodePageAnsi, 0, src, -1, nullptr, 0),
+              4);  // with the zero
+    EXPECT_EQ(win::MultiByteToWideChar(win::kCodePageAnsi, 0, src, 5, nullptr, 0), 3);
     char16_t small[2];
     win::SetLastError(0);
-    EXPECT_EQ(win::MultiByteToWideChar(win::CP_ACP, 0, src, 5, small, 2), 0);
-    EXPECT_EQ(win::GetLastError(), win::ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(win::MultiByteToWideChar(win::kCodePageAnsi, 0, src, 5, small, 2), 0);
+    EXPECT_EQ(win::GetLastError(), win::kErrorInsufficientBuffer);
     char16_t room[4] = {u'x', u'x', u'x', u'x'};
-    EXPECT_EQ(win::MultiByteToWideChar(win::CP_UTF8, 0, src, 5, room, 4), 3);
+    EXPECT_EQ(win::MultiByteToWideChar(win::kCodePageUtf8, 0, src, 5, room, 4), 3);
     EXPECT_EQ(std::u16string(room, 4), u"ab中x");  // no zero added
     char out[8];
-    EXPECT_EQ(win::WideCharToMultiByte(win::CP_UTF8, 0, u"中", -1, out, 8), 4);
+    EXPECT_EQ(win::WideCharToMultiByte(win::kCodePageUtf8, 0, u"中", -1, out, 8), 4);
     EXPECT_STREQ(out, "\xE4\xB8\xAD");
 }
 
@@ -76,21 +77,21 @@ TEST_F(CodePageTest, InvalidArgumentsFail) {
         char16_t* dst;
         int room;
     } cases[] = {
-        {win::CP_UTF8, "a", 0, dst, 4},      // empty source
-        {win::CP_UTF8, nullptr, 1, dst, 4},  // no source
-        {win::CP_UTF8, "a", -2, dst, 4},     // bad count
-        {win::CP_UTF8, "a", 1, nullptr, 4},  // room without buffer
-        {win::CP_UTF8, "a", 1, dst, -1},     // negative room
-        {12345, "a", 1, dst, 4},             // unknown code page
+        {win::kCodePageUtf8, "a", 0, dst, 4},      // empty source
+        {win::kCodePageUtf8, nullptr, 1, dst, 4},  // no source
+        {win::kCodePageUtf8, "a", -2, dst, 4},     // bad count
+        {win::kCodePageUtf8, "a", 1, nullptr, 4},  // room without buffer
+        {win::kCodePageUtf8, "a", 1, dst, -1},     // negative room
+        {12345, "a", 1, dst, 4},                   // unknown code page
     };
     for (const auto& c : cases) {
         win::SetLastError(0);
         EXPECT_EQ(win::MultiByteToWideChar(c.codePage, 0, c.src, c.count, c.dst, c.room), 0);
-        EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(win::GetLastError(), win::kErrorInvalidParameter);
     }
     win::SetLastError(0);
-    EXPECT_EQ(win::WideCharToMultiByte(win::CP_UTF8, 0, u"a", 0, bytes, 4), 0);
-    EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(win::WideCharToMultiByte(win::kCodePageUtf8, 0, u"a", 0, bytes, 4), 0);
+    EXPECT_EQ(win::GetLastError(), win::kErrorInvalidParameter);
 }
 
 TEST_F(CodePageTest, ReplacementCharacters) {

@@ -71,7 +71,7 @@ const char16_t* const kLanguageKeys[] = {
 };
 
 String Read(const String& section, const String& key) {
-    return win::GetPrivateProfileString(section, key, u"", kLanguageFile);
+    return win::ReadProfileString(section, key, u"", kLanguageFile);
 }
 
 TEST(LanguageFileTest, EveryLanguageHoldsEveryKey) {
@@ -97,11 +97,11 @@ TEST(LanguageFileTest, LanguagesDiffer) {
 
 TEST(DataFilesTest, EditionAndModelFamilies) {
     const String files = win::AnsiToUtf16(BRAMBLEWAY_SOURCE_DIR "/files/");
-    EXPECT_EQ(win::GetPrivateProfileString(u"Option", u"ToolType", u"", files + u"Option.ini"),
+    EXPECT_EQ(win::ReadProfileString(u"Option", u"ToolType", u"", files + u"Option.ini"),
               u"NetAmbrel");
     for (const String key : {u"n1", u"o1"}) {
-        const String list = win::GetPrivateProfileString(u"ParameterSet", key, u"",
-                                                         files + u"PrinterTypeList_Net.ini");
+        const String list =
+            win::ReadProfileString(u"ParameterSet", key, u"", files + u"PrinterTypeList_Net.ini");
         ASSERT_GE(list.size(), 3u);
         EXPECT_EQ(list.front(), u',');
         EXPECT_EQ(list.back(), u',');
