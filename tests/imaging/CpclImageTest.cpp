@@ -9,6 +9,7 @@
 #include "DitherReference.h"
 #include "ImageFiles.h"
 #include "cpcl_image.h"
+#include "win/Errors.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_F(CpclImageFileTest, ProbeAnswersTheDecoderErrorAndNullPathMinusOne) {
     EXPECT_EQ(larkwire::CpclProbeImage(nullptr, image, width, height), -1);
     EXPECT_EQ(larkwire::CpclProbeImage(fixtures::Utf16(dir.file("none.png")).c_str(), image, width,
                                        height),
-              imaging::kErrorFileNotFound);
+              win::kErrorFileNotFound);
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(width, 7u);
 }

@@ -11,12 +11,8 @@
 
 namespace imaging {
 
-// Error codes of the decoder: positive codes are Windows system error numbers.
-constexpr int kErrorFileNotFound = 2;
-constexpr int kErrorPathNotFound = 3;
-constexpr int kErrorAccessDenied = 5;
-constexpr int kErrorInvalidName = 123;
-constexpr int kErrorFilenameTooLong = 206;
+// Error codes of the decoder besides the Windows system error numbers (win/Errors.h) that
+// opening the file gives.
 constexpr int kErrorOutOfMemory = -9;
 // The file is not an image in a format the decoder knows, or its data is corrupt.
 constexpr int kErrorUndecodable = -21;
