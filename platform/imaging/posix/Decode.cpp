@@ -45,7 +45,7 @@ int OpenRegularFile(const char16_t* path, FilePtr& file) {
     return 0;
 }
 
-using Decoder = int (*)(FILE*, std::unique_ptr<Bitmap>&);
+using Decoder = int (*)(FILE*, RowSink&);
 
 Decoder DecoderFor(const unsigned char* magic, size_t length) {
     auto starts = [&](const char* prefix, size_t n) {
@@ -63,16 +63,20 @@ Decoder DecoderFor(const unsigned char* magic, size_t length) {
 
 }  // namespace
 
-int Decode(const char16_t* path, std::unique_ptr<Bitmap>& bitmap) {
+int DecodeRows(const char16_t* path, RowSink& sink) {
     FilePtr file;
     if (int rc = OpenRegularFile(path, file)) return rc;
     unsigned char magic[8] = {};
     const size_t length = std::fread(magic, 1, sizeof magic, file.get());
     Decoder decoder = DecoderFor(magic, length);
     if (!decoder || std::fseek(file.get(), 0, SEEK_SET) != 0) return kErrorUndecodable;
-    std::unique_ptr<Bitmap> decoded;
-    if (int rc = decoder(file.get(), decoded)) return rc;
-    bitmap = std::move(decoded);
+    return decoder(file.get(), sink);
+}
+
+int Decode(const char16_t* path, std::unique_ptr<Bitmap>& bitmap) {
+    BitmapSink sink;
+    if (int rc = DecodeRows(path, sink)) return rc;
+    bitmap = std::move(sink.bitmap);
     return 0;
 }
 

@@ -99,8 +99,9 @@ int ReadFrameRows(GifFileType* gif, std::vector<GifPixelType>& buffer, Line line
 }
 
 // The screen with the first frame at its offset, 8-bit indexed; when the colour table has no
-// room for the background it is held as colours instead.
-int ReadFrame(GifFileType* gif, int transparent, std::unique_ptr<Bitmap>& bitmap) {
+// room for the background it is held as colours instead. Held whole: the frame covers only part
+// of the screen, and interlaced frames come in passes.
+int ReadFrame(GifFileType* gif, int transparent, RowSink& sink) {
     if (DGifGetImageDesc(gif) != GIF_OK) return kErrorUndecodable;
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
@@ -150,13 +151,12 @@ int ReadFrame(GifFileType* gif, int transparent, std::unique_ptr<Bitmap>& bitmap
         });
     }
     if (rc != 0) return rc;
-    bitmap = std::move(decoded);
-    return 0;
+    return decoded->sendRows(sink);
 }
 
 }  // namespace
 
-int DecodeGif(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
+int DecodeGif(FILE* file, RowSink& sink) {
     int error = 0;
     GifPtr gif(DGifOpen(file, ReadFromFile, &error));
     if (!gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? kErrorOutOfMemory : kErrorUndecodable;
@@ -165,7 +165,7 @@ int DecodeGif(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
         for (;;) {
             GifRecordType record = UNDEFINED_RECORD_TYPE;
             if (DGifGetRecordType(gif.get(), &record) != GIF_OK) return kErrorUndecodable;
-            if (record == IMAGE_DESC_RECORD_TYPE) return ReadFrame(gif.get(), transparent, bitmap);
+            if (record == IMAGE_DESC_RECORD_TYPE) return ReadFrame(gif.get(), transparent, sink);
             if (record == TERMINATE_RECORD_TYPE) return kErrorUndecodable;
             if (record == EXTENSION_RECORD_TYPE) {
                 if (int rc = ReadExtension(gif.get(), transparent)) return rc;

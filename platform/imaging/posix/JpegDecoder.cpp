@@ -55,8 +55,9 @@ struct JpegJob {
     jpeg_decompress_struct cinfo{};
     JpegErrors errors{};
     jpeg_progress_mgr progress{};
-    std::unique_ptr<Bitmap> bitmap;
-    std::vector<JSAMPLE> cmykRow;
+    ImageFormat format;
+    std::vector<JSAMPLE> decoded;
+    std::vector<uint8_t> rgb;
 
     JpegJob() {
         cinfo.err = jpeg_std_error(&errors.manager);
@@ -85,7 +86,7 @@ void CmykToRgb(const JSAMPLE* cmyk, uint8_t* rgb, uint32_t width, bool inverted)
     }
 }
 
-int ReadJpeg(JpegJob& job, FILE* file) {
+int ReadJpeg(JpegJob& job, FILE* file, RowSink& sink) {
     jpeg_decompress_struct& cinfo = job.cinfo;
     if (setjmp(job.errors.jump)) return kErrorUndecodable;
     jpeg_create_decompress(&cinfo);
@@ -95,22 +96,28 @@ int ReadJpeg(JpegJob& job, FILE* file) {
     jpeg_read_header(&cinfo, TRUE);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGB;
-    const unsigned storedBits = 8u * unsigned(cinfo.num_components);
-    if (int rc = Bitmap::Create(Bitmap::Layout::Rgb24, cinfo.image_width, cinfo.image_height,
-                                storedBits, job.bitmap)) {
-        return rc;
-    }
-    if (cmyk) job.cmykRow.resize(size_t{cinfo.image_width} * 4);
+    if (int rc = CheckSize(cinfo.image_width, cinfo.image_height)) return rc;
+    job.format.width = cinfo.image_width;
+    job.format.height = cinfo.image_height;
+    job.format.layout = Layout::Rgb24;
+    job.format.bitsPerPixel = 8u * unsigned(cinfo.num_components);
+    job.decoded.resize(size_t{cinfo.image_width} * (cmyk ? 4 : 3));
+    if (cmyk) job.rgb.resize(job.format.stride());
+    if (int rc = sink.begin(job.format)) return rc;
     jpeg_start_decompress(&cinfo);
-    Bitmap& bitmap = *job.bitmap;
-    if (cinfo.output_width != bitmap.width() || cinfo.output_height != bitmap.height()) {
+    if (cinfo.output_width != job.format.width || cinfo.output_height != job.format.height) {
         return kErrorUndecodable;
     }
     while (cinfo.output_scanline < cinfo.output_height) {
         const uint32_t y = cinfo.output_scanline;
-        JSAMPROW target = cmyk ? job.cmykRow.data() : bitmap.row(y);
+        JSAMPROW target = job.decoded.data();
         if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) return kErrorUndecodable;
-        if (cmyk) CmykToRgb(target, bitmap.row(y), bitmap.width(), cinfo.saw_Adobe_marker);
+        if (!cmyk) {
+            sink.row(y, target);
+            continue;
+        }
+        CmykToRgb(target, job.rgb.data(), job.format.width, cinfo.saw_Adobe_marker);
+        sink.row(y, job.rgb.data());
     }
     // Reads on to the end marker, so that a file cut short after its last row is found too.
     jpeg_finish_decompress(&cinfo);
@@ -119,16 +126,13 @@ int ReadJpeg(JpegJob& job, FILE* file) {
 
 }  // namespace
 
-int DecodeJpeg(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
+int DecodeJpeg(FILE* file, RowSink& sink) {
     JpegJob job;
-    int rc = 0;
     try {
-        rc = ReadJpeg(job, file);
+        return ReadJpeg(job, file, sink);
     } catch (const std::bad_alloc&) {
-        rc = kErrorOutOfMemory;
+        return kErrorOutOfMemory;
     }
-    if (rc == 0) bitmap = std::move(job.bitmap);
-    return rc;
 }
 
 }  // namespace imaging::detail
