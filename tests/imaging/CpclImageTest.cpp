@@ -148,7 +148,7 @@ class CpclImageFileTest : public ::testing::Test {
     fixtures::TempDir dir;
 };
 
-TEST_F(CpclImageFileTest, ProbeThenLoadCopiesOrDithersByDepth) {
+TEST_F(CpclImageFileTest, LoadCopiesOrDithersByDepth) {
     fixtures::WritePng(
         dir.file("mono.png"),
         {10, 1, PNG_COLOR_TYPE_PALETTE, 1, {0xA5, 0xFF}, {{0, 0, 0, 255}, {255, 255, 255, 255}}});
@@ -164,31 +164,21 @@ TEST_F(CpclImageFileTest, ProbeThenLoadCopiesOrDithersByDepth) {
     } cases[] = {
         {"mono.png", {0x5A, 0x00}}, {"grey.png", {0xAA, 0x80}}, {"logo.png", {0x55, 0x40}}};
     for (const auto& c : cases) {
-        larkwire::CpclImagePtr image;
-        uint32_t width = 0, height = 0;
-        ASSERT_EQ(larkwire::CpclProbeImage(fixtures::Utf16(dir.file(c.name)).c_str(), image, width,
-                                           height),
-                  0)
+        larkwire::CpclImageRows rows;
+        ASSERT_EQ(larkwire::CpclLoadImageBits(fixtures::Utf16(dir.file(c.name)).c_str(), rows), 0)
             << c.name;
-        EXPECT_EQ(width, 10u);
-        EXPECT_EQ(height, 1u);
-        std::vector<uint8_t> rows(2);
-        EXPECT_EQ(larkwire::CpclLoadImageBits(*image, width, height, rows.data()), 0);
-        EXPECT_EQ(rows, c.expected) << c.name;
-        EXPECT_EQ(larkwire::CpclLoadImageBits(*image, width, height, nullptr), -1);
-        EXPECT_EQ(larkwire::CpclLoadImageBits(*image, width + 1, height, rows.data()), -1);
+        EXPECT_EQ(rows.width, 10u);
+        EXPECT_EQ(rows.height, 1u);
+        EXPECT_EQ(std::vector<uint8_t>(rows.bits.get(), rows.bits.get() + 2), c.expected) << c.name;
     }
 }
 
-TEST_F(CpclImageFileTest, ProbeAnswersTheDecoderErrorAndNullPathMinusOne) {
-    larkwire::CpclImagePtr image;
-    uint32_t width = 7, height = 7;
-    EXPECT_EQ(larkwire::CpclProbeImage(nullptr, image, width, height), -1);
-    EXPECT_EQ(larkwire::CpclProbeImage(fixtures::Utf16(dir.file("none.png")).c_str(), image, width,
-                                       height),
+TEST_F(CpclImageFileTest, LoadAnswersTheDecoderErrorAndNullPathMinusOne) {
+    larkwire::CpclImageRows rows;
+    EXPECT_EQ(larkwire::CpclLoadImageBits(nullptr, rows), -1);
+    EXPECT_EQ(larkwire::CpclLoadImageBits(fixtures::Utf16(dir.file("none.png")).c_str(), rows),
               win::kErrorFileNotFound);
-    EXPECT_EQ(image, nullptr);
-    EXPECT_EQ(width, 7u);
+    EXPECT_EQ(rows.bits, nullptr);
 }
 
 }  // namespace

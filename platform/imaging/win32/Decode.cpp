@@ -190,4 +190,11 @@ int Decode(const char16_t* path, std::unique_ptr<Bitmap>& bitmap) {
     }
 }
 
+// GDI+ decodes the whole file before it gives any pixel.
+int DecodeRows(const char16_t* path, RowSink& sink) {
+    std::unique_ptr<Bitmap> bitmap;
+    if (int rc = Decode(path, bitmap)) return rc;
+    return bitmap->sendRows(sink);
+}
+
 }  // namespace imaging
