@@ -4,6 +4,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -217,10 +218,35 @@ void WriteTiff(const std::string& path, const TiffImage& image) {
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.samplesPerPixel);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1u);
     const size_t stride = image.rows.size() / image.height;
-    for (uint32_t y = 0; y < image.height; ++y) {
-        TIFFWriteScanline(tiff, const_cast<uint8_t*>(image.rows.data() + y * stride), y, 0);
+    if (image.tileSide == 0) {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, image.rowsPerStrip);
+        for (uint32_t y = 0; y < image.height; ++y) {
+            TIFFWriteScanline(tiff, const_cast<uint8_t*>(image.rows.data() + y * stride), y, 0);
+        }
+        TIFFClose(tiff);
+        return;
+    }
+    // Whole bytes a pixel only: a tile's rows are cut from the scanlines. Compressed, as tiled
+    // files are in use: libtiff's reader without memory mapping refuses uncompressed tiles that
+    // reach beyond the picture.
+    const uint32_t side = image.tileSide;
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    const size_t pixelBytes = stride / image.width;
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+    std::vector<uint8_t> tile(size_t{side} * side * pixelBytes);
+    for (uint32_t top = 0; top < image.height; top += side) {
+        for (uint32_t left = 0; left < image.width; left += side) {
+            std::fill(tile.begin(), tile.end(), 0);
+            for (uint32_t y = top; y < std::min(top + side, image.height); ++y) {
+                const uint32_t across = std::min(side, image.width - left);
+                std::copy_n(image.rows.begin() + long(y * stride + left * pixelBytes),
+                            across * pixelBytes,
+                            tile.begin() + long((y - top) * side * pixelBytes));
+            }
+            TIFFWriteTile(tiff, tile.data(), left, top, 0, 0);
+        }
     }
     TIFFClose(tiff);
 }

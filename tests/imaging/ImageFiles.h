@@ -93,6 +93,8 @@ struct TiffImage {
     uint16_t samplesPerPixel = 3;
     uint16_t photometric = 2;   // PHOTOMETRIC_RGB
     std::vector<uint8_t> rows;  // packed scanlines, top row first
+    uint32_t rowsPerStrip = 1;
+    uint32_t tileSide = 0;  // square tiles of this side (a multiple of 16) instead of strips
 };
 void WriteTiff(const std::string& path, const TiffImage& image);
 
