@@ -136,11 +136,12 @@ bool ToUtf16(const std::string& codeset, const char* src, size_t count, std::u16
     iconv_t cd = ConverterFor(kUtf16, codeset);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string bytes;
-    bool ok = ConvertAll(cd, src, count, bytes, [&](size_t, bool) {
+    // An invalid byte is one U+FFFD; a sequence cut off by the end is one U+FFFD as a whole.
+    bool ok = ConvertAll(cd, src, count, bytes, [&](size_t, bool cutAtEnd) {
         AppendUnits(result, bytes);
         bytes.clear();
         result.push_back(u'\uFFFD');
-        return size_t{1};
+        return cutAtEnd ? count : size_t{1};
     });
     AppendUnits(result, bytes);
     return ok;
