@@ -95,7 +95,9 @@ TEST(LarkwireDll, ExportsTheFortyNamesWithOrdinalsInTheirByteOrder) {
     for (size_t i = 0; i < exports.size(); ++i) {
         EXPECT_EQ(exports[i].name, kExports[i]);  // undecorated: no '_' or "@n"
         EXPECT_EQ(exports[i].ordinal, i + 1) << exports[i].name;
-        if (i > 0) EXPECT_LT(std::strcmp(kExports[i - 1], kExports[i]), 0);
+        if (i > 0) {
+            EXPECT_LT(std::strcmp(kExports[i - 1], kExports[i]), 0);
+        }
     }
 }
 
