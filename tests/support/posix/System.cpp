@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "win/CodePage.h"
 
 extern char** environ;
@@ -35,6 +37,14 @@ bool RunsOnWindows() {
 
 bool MakeFifo(const std::filesystem::path& path) {
     return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+std::filesystem::path WriteMarkerProgram(const std::filesystem::path& folder,
+                                         const std::filesystem::path& marker) {
+    const auto program = folder / "start.sh";
+    std::ofstream(program) << "#!/bin/sh\necho started > '" << marker.string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return program;
 }
 
 bool LanguageFollowsLocaleVariables() {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace testsupport {
 namespace {
@@ -54,6 +55,13 @@ bool RunsOnWindows() {
 
 bool MakeFifo(const std::filesystem::path&) {
     return false;
+}
+
+std::filesystem::path WriteMarkerProgram(const std::filesystem::path& folder,
+                                         const std::filesystem::path& marker) {
+    const auto program = folder / "start.bat";
+    std::ofstream(program) << "@echo started> \"" << marker.string() << "\"\r\n";
+    return program;
 }
 
 bool LanguageFollowsLocaleVariables() {

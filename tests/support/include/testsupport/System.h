@@ -30,6 +30,11 @@ bool RunsOnWindows();
 // Makes a FIFO; false on a system without FIFOs in its file system (Windows), where tests skip.
 bool MakeFifo(const std::filesystem::path& path);
 
+// Writes a small program that writes "started" into the file `marker` when it runs: a shell
+// script that may be run on POSIX systems, a batch file on Windows. Answers its path.
+std::filesystem::path WriteMarkerProgram(const std::filesystem::path& folder,
+                                         const std::filesystem::path& marker);
+
 // Whether the system default language follows the locale variables (LC_ALL, LC_MESSAGES, LANG),
 // so that a test may set it per case: so on POSIX systems; on Windows it is the system's own.
 bool LanguageFollowsLocaleVariables();
