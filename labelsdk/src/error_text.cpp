@@ -26,7 +26,7 @@ constexpr int kErrorInsufficientBuffer = 122;
 
 // Language identifiers: the primary language in the low ten bits, the sublanguage above.
 constexpr int kLanguageEnglish = 9;
-constexpr int kSublanguageDefault = 0x400;  // with primary 0: the user's default language
+constexpr int kSublanguageDefaultBits = 0x400;  // alone: the user's default language
 constexpr int kSublanguageChinaPrc = 2;
 constexpr int kSublanguageChinaSingapore = 4;
 
@@ -68,8 +68,8 @@ int Utf8ToAnsi(const char* utf8, char (&text)[kAnsiRoom]) {
 enum class MessageLanguage { kNone, kEnglish, kSimplifiedChinese, kTraditionalChinese };
 
 MessageLanguage MessageLanguageOf(int language) {
-    int id = (language & 0xFFFF) | kSublanguageDefault;
-    if (id == kSublanguageDefault) id = UserLanguage();
+    int id = (language & 0xFFFF) | kSublanguageDefaultBits;
+    if (id == kSublanguageDefaultBits) id = UserLanguage();
     const int primary = id & 0x3FF;
     const int sublanguage = id >> 10;
     if (primary == kLanguageEnglish) return MessageLanguage::kEnglish;
