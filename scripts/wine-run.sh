@@ -15,6 +15,11 @@ if [ ! -f "$prefix/.ready" ]; then
       wineserver --wait
       mkdir -p "$prefix/drive_c/windows/Fonts"
       cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
+      # Windows of GUI tests open on a virtual desktop: framed, and exit codes kept.
+      wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f \
+        >/dev/null 2>&1
+      wineserver --wait
       touch "$prefix/.ready"
     fi
   ) 9>"$prefix.lock"

@@ -27,6 +27,7 @@ constexpr KnownCodePage kCodePages[] = {
     {1252, "CP1252", {"CP1252", "WINDOWS1252"}},
     {1253, "CP1253", {"CP1253", "WINDOWS1253"}},
     {1254, "CP1254", {"CP1254", "WINDOWS1254"}},
+    {20866, "KOI8-R", {"KOI8R"}},
     {28591, "ISO-8859-1", {"ISO88591", "LATIN1"}},
     {20127, "ASCII", {"ASCII", "USASCII", "ANSIX341968"}},
 };

@@ -10,6 +10,7 @@
 #include "cpcl_printer_fixture.h"
 #include "fake_port.h"
 #include "larkwire.h"
+#include "testsupport/System.h"
 
 using larkwire::QelCpclStatus;
 
@@ -68,9 +69,9 @@ TEST_F(Cpcl, EveryCommandReachesThePrinter) {
 }
 
 TEST_F(Cpcl, WideTextInCodePage936) {
-    setenv("BRAMBLEWAY_CODEPAGE", "GBK", 1);
+    testsupport::SetEnv("BRAMBLEWAY_CODEPAGE", "GBK");
     const int result = CPCL_AddTextW(handle, 0, 0, 0, 0, 0, u"中文");
-    unsetenv("BRAMBLEWAY_CODEPAGE");
+    testsupport::UnsetEnv("BRAMBLEWAY_CODEPAGE");
     ASSERT_EQ(result, 0);
     EXPECT_EQ(Sent("TEXT 0 0 0 0 \xd6\xd0\xce\xc4\r\n"), "TEXT 0 0 0 0 \xd6\xd0\xce\xc4\r\n");
 }
@@ -192,6 +193,28 @@ TEST(CpclFlush, FailedWriteKeepsBytesForTheNextCommand) {
     fake.writeResult = 0;
     EXPECT_EQ(CPCL_AddAlign(handle, 2), 0);
     EXPECT_EQ(fake.written, "PRINT\r\nRIGHT\r\n");
+    EXPECT_EQ(Printer(handle)->context->length, 0u);
+    QelPrinterDestroy(handle);
+    QelCpclStatus = 0;
+}
+
+// A write that times out part way delivered its first bytes: only the others go out again.
+TEST(CpclFlush, PartialWriteSendsNoByteTwice) {
+    QelCpclStatus = 0;
+    void* handle = nullptr;
+    ASSERT_EQ(QelPrinterCreatorA(&handle, "unknown"), 0);
+    FakePort fake;
+    fake.Attach(handle);
+    fake.writeResult = -322;
+    fake.takenBeforeFailure = 5;
+    EXPECT_EQ(CPCL_AddLabel(handle, 0, 400, 1), -322);
+    EXPECT_EQ(fake.written, "! 0 2");
+    EXPECT_EQ(Printer(handle)->context->length, 14u);
+
+    QelCpclStatus = 0;
+    fake.writeResult = 0;
+    EXPECT_EQ(CPCL_Print(handle), 0);
+    EXPECT_EQ(fake.written, "! 0 200 200 400 1\r\nPRINT\r\n");
     EXPECT_EQ(Printer(handle)->context->length, 0u);
     QelPrinterDestroy(handle);
     QelCpclStatus = 0;

@@ -2,7 +2,6 @@
 #include "cpcl_graphics.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "cpcl_printer_fixture.h"
 #include "larkwire.h"
+#include "testsupport/System.h"
 
 using larkwire::QelCpclStatus;
 
@@ -62,8 +62,8 @@ class CpclImage : public CpclPrinterTest {
     std::string File(const std::string& bytes) {
         // CTest runs the cases as parallel processes: each names its files by its own pid.
         const std::string path = ::testing::TempDir() + "larkwire-image-" +
-                                 std::to_string(getpid()) + "-" + std::to_string(files.size()) +
-                                 ".bmp";
+                                 std::to_string(testsupport::ProcessId()) + "-" +
+                                 std::to_string(files.size()) + ".bmp";
         std::ofstream(path, std::ios::binary) << bytes;
         files.push_back(path);
         return path;
@@ -123,6 +123,22 @@ TEST_F(CpclImage, WidthLimitAndModelCheckRollBack) {
     EXPECT_GE(context->capacity, 999u + 32u);  // grown before the model was looked at
     EXPECT_EQ(larkwire::CpclAppendImageFile(context, 0, 0, 0, u"/nonexistent.png"), 2);
     larkwire::QelContextFree(context);
+}
+
+// The rows and the header together must fit: a single row of 250 bytes fits a fresh 256-byte
+// buffer, its header does not.
+TEST_F(CpclImage, SingleRowOnAFreshHandleHasRoomForItsHeader) {
+    const std::string path = File(Bmp(2000, 1, 24, {std::string(3 * 2000, '\xff')}));
+    ASSERT_EQ(CPCL_AddImageA(handle, 0, 0, 0, path.c_str()), 0);
+    const std::string header = "COMPRESSED-GRAPHICS 250 1 0 0 ";
+    EXPECT_EQ(Sent(header + std::string(250, '\xff')), header + std::string(250, '\xff'));
+
+    void* fresh = nullptr;
+    ASSERT_EQ(QelPrinterCreatorA(&fresh, "QLR80"), 0);
+    ASSERT_EQ(QelPortOpenA(fresh, "FILE,/dev/null"), 0);
+    const std::vector<uint8_t> rows(250, 0x5A);
+    EXPECT_EQ(CPCL_AddImageData(fresh, 0, 250, 1, 0, 0, rows.data()), 0);
+    QelPrinterDestroy(fresh);
 }
 
 TEST_F(CpclImage, UndecodableFilesFail) {

@@ -1,56 +1,38 @@
 // Error codes to texts, in both languages and both text forms.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "error_table.h"
+#include "error_texts.h"
 #include "larkwire.h"
-
-using larkwire::QelErrorTable;
+#include "testsupport/System.h"
+#include "win/CodePage.h"
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
+using testsupport::ScopedEnv;
 
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-std::string Convert(const std::string& text, const char* to, const char* from) {
-    iconv_t cd = iconv_open(to, from);
-    std::string out(text.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
+std::u16string Utf16(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    std::u16string out(utf8.size(), u'\0');
+    const int units =
+        win::MultiByteToWideChar(win::kCodePageUtf8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                 out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(units));
     return out;
 }
 
-std::u16string Utf16(const std::string& utf8) {
-    const std::string bytes = Convert(utf8, "UTF-16LE", "UTF-8");
-    std::u16string out(bytes.size() / 2, u'\0');
-    std::memcpy(out.data(), bytes.data(), bytes.size());
+std::string Gbk(const std::string& utf8) {
+    constexpr unsigned kCodePageGbk = 936;
+    const std::u16string text = Utf16(utf8);
+    std::string out(text.size() * 2, '\0');
+    const int bytes =
+        win::WideCharToMultiByte(kCodePageGbk, 0, text.data(), static_cast<int>(text.size()),
+                                 out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(bytes));
     return out;
 }
 
@@ -69,8 +51,8 @@ std::u16string FormatW(int code, int language) {
 }
 
 TEST(ErrorText, EveryCodeInBothLanguagesAndForms) {
-    ASSERT_EQ(QelErrorTable().size(), 55u);
-    for (const auto& row : QelErrorTable()) {
+    ASSERT_EQ(std::size(kLiteralErrorTexts), 55u);
+    for (const auto& row : kLiteralErrorTexts) {
         EXPECT_EQ(FormatA(row.code, 9), row.english) << row.code;
         EXPECT_EQ(FormatA(row.code, 4), row.chinese) << row.code;
         EXPECT_EQ(FormatW(row.code, 9), Utf16(row.english)) << row.code;
@@ -97,8 +79,8 @@ TEST(ErrorText, CodePage936GivesTheTableBytes) {
               "IO\xb4\xed\xce\xf3\xa3\xba\xb6\xcb\xbf\xda\xce\xb4\xb4\xf2\xbf\xaa"
               "\xa1\xa3\n\xc7\xeb\xcf\xc8\xb4\xf2\xbf\xaa\xb6\xcb\xbf\xda\xa3\xa1");
     EXPECT_EQ(FormatA(-1104, 9).substr(0, 8), "LIBUSB\xa3\xba");
-    for (const auto& row : QelErrorTable()) {
-        EXPECT_EQ(FormatA(row.code, 4), Convert(row.chinese, "GBK", "UTF-8")) << row.code;
+    for (const auto& row : kLiteralErrorTexts) {
+        EXPECT_EQ(FormatA(row.code, 4), Gbk(row.chinese)) << row.code;
         EXPECT_EQ(FormatW(row.code, 4), Utf16(row.chinese)) << row.code;
     }
 }
@@ -142,19 +124,46 @@ TEST(ErrorText, RoomAndOffset) {
 
 TEST(ErrorText, LanguageZeroFollowsTheUsersLanguage) {
     {
-        ScopedEnv language("LC_ALL", "zh_TW.UTF-8");
+        ScopedEnv language(testsupport::SystemLocaleVariable(), "zh_TW.UTF-8");
         EXPECT_EQ(FormatA(-1, 0), "参数错误。请检查参数是否正确！");
     }
     {
-        ScopedEnv language("LC_ALL", "de_DE.UTF-8");
+        ScopedEnv language(testsupport::SystemLocaleVariable(), "de_DE.UTF-8");
         EXPECT_EQ(FormatA(-1, 0), "Parameter is error. Please check the parameter is corrected.");
     }
 }
 
+// Windows codes get the system's text in the language that the message call's identifier,
+// (language AND 0xFFFF) OR 0x400, names: 9 English, 4 Chinese (Taiwan), 0 the user's own.
 TEST(ErrorText, WindowsCodes) {
     EXPECT_EQ(FormatA(5, 9), "Access is denied.\r\n");
     EXPECT_EQ(FormatA(87, 0), "The parameter is incorrect.\r\n");
-    EXPECT_EQ(FormatW(2, 4), u"The system cannot find the file specified.\r\n");
+    EXPECT_EQ(FormatA(5, 4), "存取被拒。\r\n");
+    EXPECT_EQ(FormatW(2, 4), Utf16("系統找不到指定的檔案。\r\n"));
+    {
+        ScopedEnv language(testsupport::SystemLocaleVariable(), "zh_CN.UTF-8");
+        EXPECT_EQ(FormatA(5, 0), "拒绝访问。\r\n");
+        EXPECT_EQ(FormatW(87, 0), Utf16("参数错误。\r\n"));
+    }
+    {
+        ScopedEnv codePage("BRAMBLEWAY_CODEPAGE", "GBK");
+        EXPECT_EQ(FormatA(5, 4), Gbk("存取被拒。\r\n"));
+    }
+    // A language without texts gets the system's answer for a missing language, range zeroed.
+    for (const int language : {7, 0x0C}) {
+        char buffer[64];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(QelFormatErrorA(5, language, buffer, 0, sizeof buffer), 1815) << language;
+        EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '\0'));
+        char16_t wide[32];
+        EXPECT_EQ(QelFormatErrorW(5, language, wide, 0, sizeof wide), 1815) << language;
+    }
+    {
+        ScopedEnv language(testsupport::SystemLocaleVariable(), "de_DE.UTF-8");
+        char buffer[64];
+        EXPECT_EQ(QelFormatErrorA(5, 0, buffer, 0, sizeof buffer), 1815);
+    }
+
     char buffer[8];
     EXPECT_EQ(QelFormatErrorA(5, 9, buffer, 0, sizeof buffer), 122);
     EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0'));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "Decoders.h"
 #include "win/Path.h"
@@ -65,7 +66,11 @@ Decoder DecoderFor(const unsigned char* magic, size_t length) {
 
 int DecodeRows(const char16_t* path, RowSink& sink) {
     FilePtr file;
-    if (int rc = OpenRegularFile(path, file)) return rc;
+    try {
+        if (int rc = OpenRegularFile(path, file)) return rc;
+    } catch (const std::bad_alloc&) {
+        return kErrorOutOfMemory;  // the path's conversion
+    }
     unsigned char magic[8] = {};
     const size_t length = std::fread(magic, 1, sizeof magic, file.get());
     Decoder decoder = DecoderFor(magic, length);

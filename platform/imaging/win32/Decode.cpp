@@ -174,7 +174,11 @@ int ReadPixels(Gdiplus::GpBitmap* image, std::unique_ptr<Bitmap>& bitmap) {
 
 int Decode(const char16_t* path, std::unique_ptr<Bitmap>& bitmap) {
     FileHandle file;
-    if (int rc = OpenRegularFile(path, file)) return rc;
+    try {
+        if (int rc = OpenRegularFile(path, file)) return rc;
+    } catch (const std::bad_alloc&) {
+        return kErrorOutOfMemory;  // the path's conversion
+    }
     StreamPtr stream;
     if (int rc = ReadIntoStream(file.get(), stream)) return rc;
     if (!StartGdiplus()) return kErrorUndecodable;

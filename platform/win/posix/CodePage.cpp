@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "CodePageNames.h"
@@ -54,7 +55,13 @@ iconv_t ConverterFor(const std::string& to, const std::string& from) {
     }
     iconv_t cd = iconv_open(to.c_str(), from.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) return cd;
-    cache.emplace(key, std::make_unique<Converter>(cd));
+    // Owned before anything can throw, so that memory running out closes it again.
+    std::unique_ptr<Converter> converter(new (std::nothrow) Converter(cd));
+    if (converter == nullptr) {
+        iconv_close(cd);
+        throw std::bad_alloc();
+    }
+    cache.emplace(key, std::move(converter));
     return cd;
 }
 
@@ -136,11 +143,12 @@ bool ToUtf16(const std::string& codeset, const char* src, size_t count, std::u16
     iconv_t cd = ConverterFor(kUtf16, codeset);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string bytes;
-    bool ok = ConvertAll(cd, src, count, bytes, [&](size_t, bool) {
+    // An invalid byte is one U+FFFD; a sequence cut off by the end is one U+FFFD as a whole.
+    bool ok = ConvertAll(cd, src, count, bytes, [&](size_t, bool cutAtEnd) {
         AppendUnits(result, bytes);
         bytes.clear();
         result.push_back(u'\uFFFD');
-        return size_t{1};
+        return cutAtEnd ? count : size_t{1};
     });
     AppendUnits(result, bytes);
     return ok;

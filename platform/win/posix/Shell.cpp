@@ -18,7 +18,9 @@ namespace win {
 bool StartWithDefaultAction(void*, const String& file) {
     std::filesystem::path native;
     if (ToNativePath(file, native) != kErrorSuccess || native.empty()) return false;
+    // The shell refuses a name that does not exist.
     std::error_code error;
+    if (!std::filesystem::exists(native, error)) return false;
     const bool runnable =
         std::filesystem::is_regular_file(native, error) && ::access(native.c_str(), X_OK) == 0;
     std::string program = runnable ? native.string() : std::string("xdg-open");

@@ -16,6 +16,12 @@ UINT Resolved(unsigned codePage) {
     return hooked != 0 ? hooked : CP_ACP;
 }
 
+// A count below -1 fails, as the Windows calls document it (some implementations take it as -1).
+int InvalidParameter() {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+}
+
 }  // namespace
 
 unsigned GetACP() {
@@ -30,12 +36,14 @@ std::string SystemCodesetName() {
 
 int MultiByteToWideChar(unsigned codePage, uint32_t flags, const char* src, int srcCount,
                         char16_t* dst, int dstRoom) {
+    if (srcCount < -1) return InvalidParameter();
     return ::MultiByteToWideChar(Resolved(codePage), flags, src, srcCount,
                                  reinterpret_cast<LPWSTR>(dst), dstRoom);
 }
 
 int WideCharToMultiByte(unsigned codePage, uint32_t flags, const char16_t* src, int srcCount,
                         char* dst, int dstRoom) {
+    if (srcCount < -1) return InvalidParameter();
     return ::WideCharToMultiByte(Resolved(codePage), flags, reinterpret_cast<LPCWCH>(src), srcCount,
                                  dst, dstRoom, nullptr, nullptr);
 }
