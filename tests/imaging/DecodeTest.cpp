@@ -237,6 +237,25 @@ TEST_F(DecodeTest, GifIsIndexedWithItsTransparentEntryClear) {
     EXPECT_EQ(bitmap->pixel(0, 2).alpha, 0);
 }
 
+TEST_F(DecodeTest, GifScreenOutsideTheFrameIsTheBackground) {
+    // 256 entries, none of them white, in the frame's own table: no entry is free for the
+    // white of a file without a background colour, so the screen is held as colours.
+    std::vector<Colour> full(256);
+    for (int i = 0; i < 256; ++i) full[size_t(i)] = {uint8_t(i), 0, 0, 255};
+    fixtures::GifImage gif{2, 1, full, {7, 9}, -1, false, 4, 2, 2, 1, 0, true};
+    fixtures::WriteGif(dir.file("full.gif"), gif);
+    auto bitmap = decode("full.gif");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->bitsPerPixel(), 8u);
+    EXPECT_EQ(bitmap->width(), 4u);
+    EXPECT_EQ(bitmap->height(), 2u);
+    EXPECT_EQ(bitmap->pixel(0, 0), kWhite);
+    EXPECT_EQ(bitmap->pixel(3, 0), kWhite);
+    EXPECT_EQ(bitmap->pixel(2, 1), (Colour{7, 0, 0, 255}));
+    EXPECT_EQ(bitmap->pixel(3, 1), (Colour{9, 0, 0, 255}));
+    EXPECT_EQ(bitmap->pixel(1, 1), kWhite);
+}
+
 TEST_F(DecodeTest, CmykJpegIsConvertedWithAdobeInversion) {
     // Stored inverted, as the Adobe marker that the writer adds says: 255 means no ink. Left
     // half full cyan ink, right half none.
