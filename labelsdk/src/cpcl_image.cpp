@@ -1,6 +1,13 @@
 // Decoding through the platform's image decoder, and the reduction to one bit per dot.
 #include "cpcl_image.h"
 
+// The grey sum must be rounded as double precision rounds it. 32-bit x86 compilers keep doubles
+// in the x87 unit's wider registers, which would round some sums differently; SSE2 rounds as
+// double does.
+#if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2_MATH__)
+#pragma GCC target("sse2", "fpmath=sse")
+#endif
+
 #include <array>
 #include <new>
 #include <utility>
