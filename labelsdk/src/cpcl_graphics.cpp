@@ -57,12 +57,9 @@ int CpclAppendImageFile(QelLabelContext* context, int32_t vertical, int32_t x, i
     if (const int probed = CpclProbeImage(path, image, width, height); probed != 0) return probed;
     const uint64_t bytesPerRow = (uint64_t{width} + 7) / 8;
     const uint64_t size = bytesPerRow * height;
-    // On 32-bit Windows a size may not fit in size_t: refused, never cut short.
-    if (bytesPerRow > INT32_MAX || height > INT32_MAX || size != static_cast<size_t>(size)) {
-        return QEL_ERR_NO_MEMORY;
-    }
+    if (bytesPerRow > INT32_MAX || height > INT32_MAX) return QEL_ERR_NO_MEMORY;
     std::unique_ptr<uint8_t, FreeDeleter> rows(
-        static_cast<uint8_t*>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1, 1)));
+        static_cast<uint8_t*>(std::calloc(size > 0 ? size : 1, 1)));
     if (rows == nullptr) return QEL_ERR_NO_MEMORY;
     if (const int loaded = CpclLoadImageBits(*image, width, height, rows.get()); loaded != 0) {
         return loaded;
