@@ -12,6 +12,13 @@ class StartupTest : public ::testing::Test {
     StartupTest() : driveRoot_("BRAMBLEWAY_DRIVE_ROOT", (folder.Path() / "drive").string()) {
         std::filesystem::create_directories(folder.Path() / "drive");
         std::filesystem::copy_file(BRAMBLEWAY_PROGRAM, program());
+        // Windows loads a program's DLLs from beside it.
+        const auto built = std::filesystem::path(BRAMBLEWAY_PROGRAM).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(built)) {
+            if (entry.path().extension() == ".dll") {
+                std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
+            }
+        }
     }
     std::filesystem::path program() const {
         return folder.Path() / std::filesystem::path(BRAMBLEWAY_PROGRAM).filename();
