@@ -66,6 +66,18 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+bool WriteToFile(const String& path, const std::string& bytes, int mode) {
+    int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
+    if (fd < 0) return Fail(errno);
+    bool ok = WriteAll(fd, bytes);
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    return ok ? true : Fail(error);
+}
+
 }  // namespace
 
 const String PathDelim = u"/";
@@ -108,15 +120,11 @@ bool CreateEmptyFileIfMissing(const String& path) {
 }
 
 bool AppendToFile(const String& path, const std::string& bytes) {
-    int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(errno);
-    bool ok = WriteAll(fd, bytes);
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    return ok ? true : Fail(error);
+    return WriteToFile(path, bytes, O_APPEND);
+}
+
+bool WriteWholeFile(const String& path, const std::string& bytes) {
+    return WriteToFile(path, bytes, O_TRUNC);
 }
 
 bool ReadWholeFile(const String& path, std::string& content) {
