@@ -33,6 +33,18 @@ class EFCreateError : public Exception {
     using Exception::Exception;
 };
 
+// A file that cannot be opened for reading.
+class EFOpenError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// A picture file whose content is not what its kind needs.
+class EInvalidGraphic : public Exception {
+  public:
+    using Exception::Exception;
+};
+
 // A file that cannot be opened, read or written.
 class EInOutError : public Exception {
   public:
