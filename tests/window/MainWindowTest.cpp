@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "WindowFixture.h"
+#include "mdlFunction.h"
 #include "mdlGlobal.h"
 #include "vcl/SysUtils.h"
 
@@ -76,9 +77,12 @@ TEST_F(MainWindow, FormDescription) {
         const TControl* parent;
         int left, top, width, height;
     } places[] = {
-        {window->lvPortList, window, 0, 8, 833, 409},   {window->CheckBox3, window, 8, 419, 120, 17},
-        {window->NetRadio, window, 8, 442, 377, 41},    {window->RadioGroup1, window, 8, 489, 377, 41},
-        {window->GroupBox1, window, 8, 532, 377, 135},  {window->Edit3, window->GroupBox1, 9, 44, 111, 21},
+        {window->lvPortList, window, 0, 8, 833, 409},
+        {window->CheckBox3, window, 8, 419, 120, 17},
+        {window->NetRadio, window, 8, 442, 377, 41},
+        {window->RadioGroup1, window, 8, 489, 377, 41},
+        {window->GroupBox1, window, 8, 532, 377, 135},
+        {window->Edit3, window->GroupBox1, 9, 44, 111, 21},
         {window->Edit4, window->GroupBox1, 126, 44, 111, 21},
         {window->Edit5, window->GroupBox1, 9, 97, 111, 21},
         {window->Edit6, window->GroupBox1, 126, 97, 111, 21},
@@ -86,9 +90,12 @@ TEST_F(MainWindow, FormDescription) {
         {window->Button1, window->GroupBox1, 256, 88, 111, 30},
         {window->GroupBox2, window, 418, 442, 180, 53},
         {window->Edit1, window->GroupBox2, 134, 21, 39, 21},
-        {window->CheckBox2, window, 426, 441, 16, 17},  {window->Button2, window, 418, 510, 180, 30},
-        {window->Button3, window, 418, 546, 180, 30},   {window->btnSet, window, 638, 439, 180, 30},
-        {window->Button4, window, 638, 475, 180, 30},   {window->Button8, window, 638, 510, 180, 30},
+        {window->CheckBox2, window, 426, 441, 16, 17},
+        {window->Button2, window, 418, 510, 180, 30},
+        {window->Button3, window, 418, 546, 180, 30},
+        {window->btnSet, window, 638, 439, 180, 30},
+        {window->Button4, window, 638, 475, 180, 30},
+        {window->Button8, window, 638, 510, 180, 30},
         {window->Button5, window, 638, 545, 180, 30},
     };
     for (const Place& p : places) {
@@ -122,10 +129,10 @@ TEST_F(MainWindow, FormDescription) {
     EXPECT_EQ(window->N1->Caption(), u"打开");
     EXPECT_EQ(window->N2->Caption(), u"退出");
     // Tab order.
-    const TControl* order[] = {window->lvPortList, window->GroupBox1, window->GroupBox2,
-                               window->CheckBox2,  window->Button2,   window->Button3,
-                               window->btnSet,     window->Button4,   window->Button8,
-                               window->Button5,    window->CheckBox3, window->pnlB,
+    const TControl* order[] = {window->lvPortList, window->GroupBox1,  window->GroupBox2,
+                               window->CheckBox2,  window->Button2,    window->Button3,
+                               window->btnSet,     window->Button4,    window->Button8,
+                               window->Button5,    window->CheckBox3,  window->pnlB,
                                window->NetRadio,   window->RadioGroup1};
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i) EXPECT_EQ(order[i]->TabOrder(), i);
     EXPECT_EQ(window->Button1->TabOrder(), 5);
@@ -137,8 +144,8 @@ TEST_F(MainWindow, IntervalIsClampedWhereItIsApplied) {
         String field;
         int32_t ms;
     } cases[] = {
-        {u"", u"5", 5000},         {u"0", u"5", 5000},       {u"4", u"5", 5000},
-        {u"5", u"5", 5000},        {u"9999", u"9999", 9999000}, {u"0007", u"0007", 7000},
+        {u"", u"5", 5000},  {u"0", u"5", 5000},          {u"4", u"5", 5000},
+        {u"5", u"5", 5000}, {u"9999", u"9999", 9999000}, {u"0007", u"0007", 7000},
     };
     CreateAndShow();
     for (const Case& c : cases) {
@@ -215,7 +222,9 @@ TEST_F(MainWindow, LanguageSections) {
         SetArguments({c.argument});
         CreateAndShow();
         const String section = win::AnsiToUtf16(c.section);
-        const auto text = [&](const char16_t* key) { return ReadIniText(LangFileName, section, key); };
+        const auto text = [&](const char16_t* key) {
+            return ReadIniText(LangFileName, section, key);
+        };
         EXPECT_EQ(LangID, section);
         EXPECT_EQ(window->GroupBox2->Caption(), c.padding + text(u"FormMain_gpbMonitorStatus"));
         EXPECT_EQ(window->lvPortList->Column(0)->Caption(), text(u"FormMain_grdName"));
@@ -237,7 +246,7 @@ TEST_F(MainWindow, LanguageSections) {
         EXPECT_EQ(window->RadioGroup1->Caption(), u"WIFI模式");
         EXPECT_EQ(window->RadioGroup1->Items[1], u"AP");
         EXPECT_EQ(window->CheckBox3->Caption(), GlobalLangVar->FLangText->FSelectAllText);
-        EXPECT_EQ(window->Button8->Caption(), GlobalLangVar->FLangText->GetConfigCaption());
+        EXPECT_EQ(window->Button8->Caption(), text(u"FormMain_btnConfig"));
         EXPECT_EQ(window->FStatus11Text, text(u"FormMain_Status11"));
         EXPECT_EQ(MsgIsQuit, text(u"FormMain_IsQuit"));
         EXPECT_EQ(ErrInvalidGateway, text(u"_Err_InvalidGateway"));
@@ -246,10 +255,12 @@ TEST_F(MainWindow, LanguageSections) {
     }
 }
 
-TEST_F(MainWindow, TitleOfAnEditionAndOfDeveloperMode) {
+TEST_F(MainWindow, TitleAndToolButtonOfAnEdition) {
     WriteFile("Option.ini", "[Option]\nToolType=NetAmbrel\nOemCo=Net_QN24_QN36\n");
     CreateAndShow();
     EXPECT_EQ(window->Caption(), u"QN24_QN36 Net Configuration Tool  V1.0.0.0");
+    EXPECT_EQ(window->Button8->Caption(), GlobalLangVar->FLangText->GetConfigCaption());
+    EXPECT_EQ(window->Button8->Caption(), u"Setting tool");
     EXPECT_EQ(String(Backend().TrayIcons()[0].Data.szTip), window->Caption());
 }
 
@@ -260,7 +271,8 @@ TEST_F(MainWindow, TitleInDeveloperMode) {
         const char* option;
         String tail;
     } cases[] = {
-        {"[Option]\nToolType=NetAmbrel\nOemCo=Net_Ambrel\n", u"  ----   Tt:NetAmbrel Co:Net_Ambrel"},
+        {"[Option]\nToolType=NetAmbrel\nOemCo=Net_Ambrel\n",
+         u"  ----   Tt:NetAmbrel Co:Net_Ambrel"},
         {"[Option]\nOemCo=X\n", u"  ----   Tt: Co:X"},
     };
     for (const Case& c : cases) {
@@ -285,9 +297,10 @@ TEST_F(MainWindow, LayoutsOfBroadcastAndWifiMode) {
     stationShown(true);
     input::ClickItem(*window->RadioGroup1, 1);  // AP
     stationShown(false);
-    for (const TControl* kept : {static_cast<const TControl*>(window->Label2), static_cast<const TControl*>(window->Edit3),
-                                 static_cast<const TControl*>(window->Label3), static_cast<const TControl*>(window->Edit4),
-                                 static_cast<const TControl*>(window->Button1)}) {
+    for (const TControl* kept :
+         {static_cast<const TControl*>(window->Label2), static_cast<const TControl*>(window->Edit3),
+          static_cast<const TControl*>(window->Label3), static_cast<const TControl*>(window->Edit4),
+          static_cast<const TControl*>(window->Button1)}) {
         EXPECT_TRUE(kept->Visible());
     }
     input::ClickItem(*window->NetRadio, 0);  // back to Ethernet, AP still selected

@@ -140,8 +140,8 @@ TEST_F(TrayAndClose, CloseAnsweredOkWritesTheViewAndRemovesTheIcon) {
 TEST_F(TrayAndClose, CloseWritesEveryRow) {
     CreateAndShow();
     input::EditText(*window->Edit1, u"30");
-    AddRow(u"P1", {u"QN518", u"127.0.10.1", u"00:11:22:33:44:55", u"255.255.255.0",
-                   u"127.0.0.1", u"9100", u"ON", u"Normal", u"V1", u"SN1"});
+    AddRow(u"P1", {u"QN518", u"127.0.10.1", u"00:11:22:33:44:55", u"255.255.255.0", u"127.0.0.1",
+                   u"9100", u"ON", u"Normal", u"V1", u"SN1"});
     AddRow(u"a,b", {u"QN58B", u"127.0.10.2", u"", u"", u"", u"9100", u"OFF", u"x"});
     AddRow(u"打印", {u"M"});
     input::Click(*window->CheckBox2);

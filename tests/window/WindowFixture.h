@@ -28,6 +28,7 @@ class WindowFixture : public ::testing::Test {
         vcl::Application->SetBackend(std::make_unique<vcl::headless::HeadlessBackend>());
         vcl::Application->Initialize();
         std::filesystem::create_directories(root.Path() / "drive");
+        std::filesystem::create_directories(root.Path() / "app");
         std::filesystem::copy(BRAMBLEWAY_FILES_DIR, root.Path() / "app/files");
         std::filesystem::copy(BRAMBLEWAY_ICONS_DIR, root.Path() / "app/icons");
         SetArguments({"-EN"});
@@ -52,10 +53,9 @@ class WindowFixture : public ::testing::Test {
     // Replaces or adds lines in a section of the language file.
     void AddLanguageLines(const std::string& section, const std::string& lines) {
         std::string content = TempFolder::Read(FilePath("BramblewayLanguage.ini"));
-        const std::string header = "[" + section + "]\n";
-        const size_t at = content.find(header);
+        const size_t at = content.find("[" + section + "]");
         ASSERT_NE(at, std::string::npos);
-        content.insert(at + header.size(), lines);  // the first match wins
+        content.insert(content.find('\n', at) + 1, lines);  // the first match wins
         WriteFile("BramblewayLanguage.ini", content);
     }
 
