@@ -203,7 +203,12 @@ TApplication::TApplication()
     : TComponent(nullptr), backend_(CreateBackend()), mainThread_(std::this_thread::get_id()) {}
 
 TApplication::~TApplication() {
+    Finalize();
+}
+
+void TApplication::Finalize() {
     DestroyComponents();  // the forms, while the backend still stands
+    backend_->Shutdown();
 }
 
 std::unique_ptr<Backend> TApplication::SetBackend(std::unique_ptr<Backend> backend) {

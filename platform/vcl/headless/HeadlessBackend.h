@@ -87,6 +87,7 @@ class HeadlessBackend : public Backend {
 
     // Backend.
     void Initialize(TApplication& application) override;
+    void Shutdown() override {}
     void Run(TApplication& application) override;
     void Wake() override;
     void ProcessEvents() override;

@@ -33,6 +33,9 @@ class Backend {
     // Called by TApplication::Initialize on the main thread. A window system connects to its
     // display here; without one it raises an Exception whose text says so.
     virtual void Initialize(TApplication& application) = 0;
+    // Called by TApplication::Finalize once the forms are freed: the window system is left;
+    // the services then work without it (errors to the error stream, no windows).
+    virtual void Shutdown() = 0;
     // Runs the native loop until application.Terminated(), running the queued work
     // (application.RunQueued()) as it arrives.
     virtual void Run(TApplication& application) = 0;

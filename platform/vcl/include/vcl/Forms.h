@@ -129,6 +129,9 @@ class TApplication : public TComponent {
     // Makes the calling thread the main thread and starts the backend (for a window system:
     // connects to the display; without one it raises an Exception saying so).
     void Initialize();
+    // Frees the forms and shuts the backend down (a window system disconnects); afterwards no
+    // window can be made. The end of the process does it; a second call does nothing.
+    void Finalize();
     bool MainFormOnTaskBar = false;
     // The application's own icon (the notification-area icon uses it).
     TIcon Icon;
