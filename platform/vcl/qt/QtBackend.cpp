@@ -31,6 +31,7 @@
 #include <map>
 #include <string>
 
+#include "qt/QtGeometryDump.h"
 #include "qt/QtPeers.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -154,6 +155,7 @@ class QtBackend : public Backend {
         if (!qtApp_) return;
         application.RunQueued();
         if (application.Terminated()) return;
+        ScheduleGeometryDump();
         QApplication::exec();
     }
 
