@@ -70,8 +70,10 @@ int32_t SecondsToMs(int seconds) {
 }
 
 template <typename Control>
-Control* Make(TComponent* owner, TControl* parent, int left, int top, int width, int height) {
+Control* Make(TComponent* owner, const char16_t* name, TControl* parent, int left, int top,
+              int width, int height) {
     auto* control = new Control(owner);
+    control->Name = name;
     control->SetParent(parent);
     control->SetBounds(left, top, width, height);
     return control;
@@ -102,7 +104,7 @@ void TfrmMain_UDP::CreateControls() {
     SetColor(clBtnFace);
     SetClientSize(840, 716);
 
-    lvPortList = Make<TListView>(this, this, 0, 8, 833, 409);
+    lvPortList = Make<TListView>(this, u"lvPortList", this, 0, 8, 833, 409);
     lvPortList->SetViewStyle(TViewStyle::vsReport);
     lvPortList->SetCheckboxes(true);
     lvPortList->SetGridLines(true);
@@ -110,14 +112,14 @@ void TfrmMain_UDP::CreateControls() {
     lvPortList->SetRowSelect(true);
     CreateListColumns();
 
-    CheckBox3 = Make<TCheckBox>(this, this, 8, 419, 120, 17);
+    CheckBox3 = Make<TCheckBox>(this, u"CheckBox3", this, 8, 419, 120, 17);
 
-    NetRadio = Make<TRadioGroup>(this, this, 8, 442, 377, 41);
+    NetRadio = Make<TRadioGroup>(this, u"NetRadio", this, 8, 442, 377, 41);
     NetRadio->SetColumns(2);
     NetRadio->Items.Assign({u"", u"WIFI"});
     NetRadio->SetItemIndex(0);
 
-    RadioGroup1 = Make<TRadioGroup>(this, this, 8, 489, 377, 41);
+    RadioGroup1 = Make<TRadioGroup>(this, u"RadioGroup1", this, 8, 489, 377, 41);
     RadioGroup1->SetColumns(2);
     RadioGroup1->SetCaption(u"WIFI模式");
     RadioGroup1->Items.Assign({u"STA", u"AP"});
@@ -146,72 +148,78 @@ void TfrmMain_UDP::CreateListColumns() {
 }
 
 void TfrmMain_UDP::CreateInfoGroup() {
-    GroupBox1 = Make<TGroupBox>(this, this, 8, 532, 377, 135);
-    Label2 = Make<TLabel>(this, GroupBox1, 9, 25, 0, 13);
-    Edit3 = Make<TEdit>(this, GroupBox1, 9, 44, 111, 21);
-    Label3 = Make<TLabel>(this, GroupBox1, 126, 25, 0, 13);
-    Edit4 = Make<TEdit>(this, GroupBox1, 126, 44, 111, 21);
-    Label4 = Make<TLabel>(this, GroupBox1, 9, 78, 0, 13);
-    Edit5 = Make<TEdit>(this, GroupBox1, 9, 97, 111, 21);
-    Label5 = Make<TLabel>(this, GroupBox1, 127, 78, 0, 13);
-    Edit6 = Make<TEdit>(this, GroupBox1, 126, 97, 111, 21);
-    CheckBox1 = Make<TCheckBox>(this, GroupBox1, 256, 48, 97, 17);
-    Button1 = Make<TButton>(this, GroupBox1, 256, 88, 111, 30);
+    GroupBox1 = Make<TGroupBox>(this, u"GroupBox1", this, 8, 532, 377, 135);
+    Label2 = Make<TLabel>(this, u"Label2", GroupBox1, 9, 25, 0, 13);
+    Edit3 = Make<TEdit>(this, u"Edit3", GroupBox1, 9, 44, 111, 21);
+    Label3 = Make<TLabel>(this, u"Label3", GroupBox1, 126, 25, 0, 13);
+    Edit4 = Make<TEdit>(this, u"Edit4", GroupBox1, 126, 44, 111, 21);
+    Label4 = Make<TLabel>(this, u"Label4", GroupBox1, 9, 78, 0, 13);
+    Edit5 = Make<TEdit>(this, u"Edit5", GroupBox1, 9, 97, 111, 21);
+    Label5 = Make<TLabel>(this, u"Label5", GroupBox1, 127, 78, 0, 13);
+    Edit6 = Make<TEdit>(this, u"Edit6", GroupBox1, 126, 97, 111, 21);
+    CheckBox1 = Make<TCheckBox>(this, u"CheckBox1", GroupBox1, 256, 48, 97, 17);
+    Button1 = Make<TButton>(this, u"Button1", GroupBox1, 256, 88, 111, 30);
     TControl* const tabOrder[] = {Edit3, Edit4, Edit5, Edit6, CheckBox1, Button1};
     for (int i = 0; i < static_cast<int>(std::size(tabOrder)); ++i) tabOrder[i]->SetTabOrder(i);
 }
 
 void TfrmMain_UDP::CreateMonitorGroup() {
-    GroupBox2 = Make<TGroupBox>(this, this, 418, 442, 180, 53);
-    Label1 = Make<TLabel>(this, GroupBox2, 11, 25, 0, 13);
-    Edit1 = Make<TEdit>(this, GroupBox2, 134, 21, 39, 21);
+    GroupBox2 = Make<TGroupBox>(this, u"GroupBox2", this, 418, 442, 180, 53);
+    Label1 = Make<TLabel>(this, u"Label1", GroupBox2, 11, 25, 0, 13);
+    Edit1 = Make<TEdit>(this, u"Edit1", GroupBox2, 134, 21, 39, 21);
     Edit1->SetMaxLength(kIntervalMaxLength);
     // Sits on the start of GroupBox2's caption, which InitLanguage pads with spaces for it.
-    CheckBox2 = Make<TCheckBox>(this, this, 426, 441, 16, 17);
+    CheckBox2 = Make<TCheckBox>(this, u"CheckBox2", this, 426, 441, 16, 17);
 }
 
 void TfrmMain_UDP::CreateButtons() {
-    Button2 = Make<TButton>(this, this, 418, 510, 180, 30);
-    Button3 = Make<TButton>(this, this, 418, 546, 180, 30);
-    btnSet = Make<TButton>(this, this, 638, 439, 180, 30);
-    Button4 = Make<TButton>(this, this, 638, 475, 180, 30);
-    Button8 = Make<TButton>(this, this, 638, 510, 180, 30);
-    Button5 = Make<TButton>(this, this, 638, 545, 180, 30);
+    Button2 = Make<TButton>(this, u"Button2", this, 418, 510, 180, 30);
+    Button3 = Make<TButton>(this, u"Button3", this, 418, 546, 180, 30);
+    btnSet = Make<TButton>(this, u"btnSet", this, 638, 439, 180, 30);
+    Button4 = Make<TButton>(this, u"Button4", this, 638, 475, 180, 30);
+    Button8 = Make<TButton>(this, u"Button8", this, 638, 510, 180, 30);
+    Button5 = Make<TButton>(this, u"Button5", this, 638, 545, 180, 30);
 }
 
 void TfrmMain_UDP::CreateStatusPanel() {
-    pnlB = Make<TPanel>(this, this, 0, 0, 840, 51);
+    pnlB = Make<TPanel>(this, u"pnlB", this, 0, 0, 840, 51);
     pnlB->SetAlign(TAlign::alBottom);
     pnlB->SetBevelOuter(TBevelCut::bvNone);
-    pnlStatus = Make<TPanel>(this, pnlB, 0, 0, 185, 51);
+    pnlStatus = Make<TPanel>(this, u"pnlStatus", pnlB, 0, 0, 185, 51);
     pnlStatus->SetAlign(TAlign::alLeft);
     pnlStatus->SetBevelOuter(TBevelCut::bvNone);
-    mmoStatus = Make<TMemo>(this, pnlStatus, 0, 0, 185, 51);
+    mmoStatus = Make<TMemo>(this, u"mmoStatus", pnlStatus, 0, 0, 185, 51);
     mmoStatus->SetAlign(TAlign::alClient);
     mmoStatus->SetColor(clBtnFace);
     mmoStatus->SetWordWrap(false);
-    mmoInfo = Make<TMemo>(this, pnlB, 185, 0, 655, 51);
+    mmoInfo = Make<TMemo>(this, u"mmoInfo", pnlB, 185, 0, 655, 51);
     mmoInfo->SetAlign(TAlign::alClient);
     mmoInfo->SetColor(clBtnFace);
 }
 
 void TfrmMain_UDP::CreateTrayMenu() {
     PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->Name = u"PopupMenu1";
     N1 = new TMenuItem(PopupMenu1);
+    N1->Name = u"N1";
     N1->SetCaption(u"打开");
     PopupMenu1->Add(N1);
     N2 = new TMenuItem(PopupMenu1);
+    N2->Name = u"N2";
     N2->SetCaption(u"退出");
     PopupMenu1->Add(N2);
 }
 
 void TfrmMain_UDP::CreateTimers() {
     Timer1 = new TTimer(this);
+    Timer1->Name = u"Timer1";
     Timer1->SetEnabled(false);
     Timer2 = new TTimer(this);
+    Timer2->Name = u"Timer2";
     Timer2->SetEnabled(false);
     Timer2->SetInterval(10);
     Timer4 = new TTimer(this);
+    Timer4->Name = u"Timer4";
     Timer4->SetEnabled(false);
     Timer4->SetInterval(10);
 }
