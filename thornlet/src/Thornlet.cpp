@@ -10,14 +10,20 @@
 #include <vector>
 
 #include "PortAddress.h"
-#include "Socket.h"
+#include "net/Tcp.h"
 
 namespace thornlet {
 namespace {
 
+using net::Clock;
+using net::IoResult;
+
+// Far more than any stale answer; a peer that never stops sending must not hold up the write.
+constexpr std::size_t kDiscardLimit = 64 * 1024;
+
 struct Printer {
     std::u16string model;
-    SocketHandle socket = kNoSocket;
+    net::TcpStream link;
     // Bytes received past the end of the last answer read with ReadDataEOF.
     std::vector<uint8_t> pending;
 };
@@ -44,11 +50,11 @@ std::size_t TakePending(Printer& printer, uint8_t* out, std::size_t capacity) {
     return n;
 }
 
-int32_t FailureCode(ReceiveResult result) {
+int32_t FailureCode(IoResult result) {
     switch (result) {
-        case ReceiveResult::kClosed:
+        case IoResult::kClosed:
             return THORNLET_ERR_CLOSED;
-        case ReceiveResult::kTimeout:
+        case IoResult::kTimeout:
             return THORNLET_ERR_TIMEOUT;
         default:
             return THORNLET_ERR_READ;
@@ -56,8 +62,7 @@ int32_t FailureCode(ReceiveResult result) {
 }
 
 void Disconnect(Printer& printer) {
-    CloseSocket(printer.socket);
-    printer.socket = kNoSocket;
+    printer.link.Close();
     printer.pending.clear();
 }
 
@@ -98,11 +103,12 @@ THORNLET_API int32_t THORNLET_CALL PrinterDestroy(void** handle) {
 THORNLET_API int32_t THORNLET_CALL PortOpen(void* handle, const ThornletChar* port) {
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
-    if (printer->socket != kNoSocket) return THORNLET_ERR_ALREADY_OPEN;
+    if (printer->link.IsOpen()) return THORNLET_ERR_ALREADY_OPEN;
     auto address = ParsePortAddress(port);
     if (!address) return THORNLET_ERR_ADDRESS;
-    printer->socket = ConnectTcp(*address, Clock::now() + Ms(THORNLET_CONNECT_TIMEOUT_MS));
-    return printer->socket != kNoSocket ? THORNLET_OK : THORNLET_ERR_CONNECT;
+    printer->link =
+        net::TcpStream::Connect(*address, Clock::now() + Ms(THORNLET_CONNECT_TIMEOUT_MS));
+    return printer->link.IsOpen() ? THORNLET_OK : THORNLET_ERR_CONNECT;
 }
 
 THORNLET_API int32_t THORNLET_CALL PortClose(void* handle) {
@@ -117,12 +123,12 @@ THORNLET_API int32_t THORNLET_CALL WriteData(void* handle, const unsigned char* 
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (count < 0 || (data == nullptr && count > 0)) return THORNLET_ERR_ARGUMENT;
-    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    if (!printer->link.IsOpen()) return THORNLET_ERR_NOT_OPEN;
     printer->pending.clear();
-    DiscardPending(printer->socket);
-    bool sent = SendAll(printer->socket, data, static_cast<std::size_t>(count),
-                        Clock::now() + Ms(THORNLET_WRITE_TIMEOUT_MS));
-    return sent ? THORNLET_OK : THORNLET_ERR_WRITE;
+    printer->link.DiscardPending(kDiscardLimit);
+    const IoResult sent = printer->link.SendAll(data, static_cast<std::size_t>(count),
+                                                Clock::now() + Ms(THORNLET_WRITE_TIMEOUT_MS));
+    return sent == IoResult::kDone ? THORNLET_OK : THORNLET_ERR_WRITE;
 }
 
 THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer, int32_t capacity,
@@ -131,7 +137,7 @@ THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer,
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (buffer == nullptr || count == nullptr || capacity < 0) return THORNLET_ERR_ARGUMENT;
-    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    if (!printer->link.IsOpen()) return THORNLET_ERR_NOT_OPEN;
     const auto size = static_cast<std::size_t>(capacity);
     const auto start = Clock::now();
     const auto firstByteDeadline = start + Ms(THORNLET_FIRST_BYTE_TIMEOUT_MS);
@@ -143,12 +149,11 @@ THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer,
                             ? firstByteDeadline
                             : std::min(lastDeadline, Clock::now() + Ms(THORNLET_QUIET_GAP_MS));
         std::size_t received = 0;
-        auto result =
-            ReceiveSome(printer->socket, buffer + stored, size - stored, deadline, received);
+        auto result = printer->link.ReceiveSome(buffer + stored, size - stored, deadline, received);
         stored += received;
-        if (result == ReceiveResult::kData) continue;
+        if (result == IoResult::kDone) continue;
         // A quiet line ends the answer; a broken one matters only when nothing came.
-        if (result != ReceiveResult::kTimeout && stored == 0) code = FailureCode(result);
+        if (result != IoResult::kTimeout && stored == 0) code = FailureCode(result);
         break;
     }
     *count = static_cast<int32_t>(stored);
@@ -163,7 +168,7 @@ THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buff
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (buffer == nullptr || count == nullptr || offset < 0 || capacity < 0 || dropEnd > 1)
         return THORNLET_ERR_ARGUMENT;
-    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    if (!printer->link.IsOpen()) return THORNLET_ERR_NOT_OPEN;
     unsigned char* out = buffer + offset;
     const auto size = static_cast<std::size_t>(capacity);
     const auto deadline = Clock::now() + Ms(THORNLET_ANSWER_TIMEOUT_MS);
@@ -175,8 +180,8 @@ THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buff
         const std::size_t room = std::min(chunk.size(), size - stored);
         std::size_t received = TakePending(*printer, chunk.data(), room);
         if (received == 0) {
-            auto result = ReceiveSome(printer->socket, chunk.data(), room, deadline, received);
-            if (result != ReceiveResult::kData) {
+            auto result = printer->link.ReceiveSome(chunk.data(), room, deadline, received);
+            if (result != IoResult::kDone) {
                 *count = static_cast<int32_t>(stored);
                 return FailureCode(result);
             }
