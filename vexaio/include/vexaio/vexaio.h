@@ -7,6 +7,21 @@
 #ifndef VEXAIO_VEXAIO_H
 #define VEXAIO_VEXAIO_H
 
+/* VEXAIO_STATIC: the library is linked in as an archive (its tests do so). */
+#if defined(VEXAIO_STATIC)
+#define VEXAIO_API
+#elif defined(_WIN32)
+#if defined(VEXAIO_BUILD)
+#define VEXAIO_API __declspec(dllexport)
+#else
+#define VEXAIO_API __declspec(dllimport)
+#endif
+#elif defined(VEXAIO_BUILD)
+#define VEXAIO_API __attribute__((visibility("default")))
+#else
+#define VEXAIO_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -59,10 +74,10 @@ struct vexa_io_port {
 /* Makes a closed port object for the descriptor into *outPort. 0, VEXA_IO_ERR_PARAM,
  * VEXA_IO_ERR_SETTING, VEXA_IO_ERR_NAME_TOO_LONG or VEXA_IO_ERR_NO_MEMORY; *outPort is
  * written only on success. */
-int vexa_io_port_creator(void** outPort, const char* descriptor);
+VEXAIO_API int vexa_io_port_creator(void** outPort, const char* descriptor);
 
 /* Closes the port when open and frees the object. 0, or VEXA_IO_ERR_HANDLE for NULL. */
-int vexa_io_port_destroy(void* port);
+VEXAIO_API int vexa_io_port_destroy(void* port);
 
 #ifdef __cplusplus
 }
