@@ -5,7 +5,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
-#include <mstcpip.h>
+#include <mswsock.h>
 // clang-format on
 
 #include <algorithm>
