@@ -93,8 +93,7 @@ void TcpStream::DiscardPending(std::size_t limit) {
     uint8_t scratch[512];
     for (std::size_t discarded = 0; discarded < limit;) {
         std::size_t received = 0;
-        const Io result =
-            backend::ReceiveOnce(socket_.Handle(), scratch, sizeof scratch, received);
+        const Io result = backend::ReceiveOnce(socket_.Handle(), scratch, sizeof scratch, received);
         if (result != Io::kDone && result != Io::kInterrupted) return;
         discarded += received;
     }

@@ -279,8 +279,8 @@ TEST_F(Link, ReadDataEofHonoursOffsetAndEndByte) {
 
 // A peer on 127.0.0.1 that sends `greeting` in one write as soon as the link stands, unasked,
 // and then either reads until the link closes or, flooding, sends '?' without end.
-loopback::PeerOptions Greeting(Bytes greeting, loopback::PeerOptions::Then then =
-                                                   loopback::PeerOptions::Then::kRecord) {
+loopback::PeerOptions Greeting(
+    Bytes greeting, loopback::PeerOptions::Then then = loopback::PeerOptions::Then::kRecord) {
     return {.greeting = std::move(greeting), .then = then};
 }
 

@@ -42,8 +42,8 @@ struct PortKind {
 struct StreamPort {
     vexa_io_port port{};
     const PortKind* kind = nullptr;
-    std::string path;            // FILE
-    net::Ipv4Endpoint peer{};    // NET
+    std::string path;                  // FILE
+    net::Ipv4Endpoint peer{};          // NET
     std::unique_ptr<Channel> channel;  // set while the port is open
 };
 

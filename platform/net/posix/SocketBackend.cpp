@@ -155,8 +155,8 @@ Io ReceiveFrom(SocketHandle socket, uint8_t* buffer, std::size_t capacity, std::
                Ipv4Endpoint& from) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    const ssize_t result = ::recvfrom(Fd(socket), buffer, capacity, 0,
-                                      reinterpret_cast<sockaddr*>(&address), &length);
+    const ssize_t result =
+        ::recvfrom(Fd(socket), buffer, capacity, 0, reinterpret_cast<sockaddr*>(&address), &length);
     if (result < 0) return Failure();
     received = static_cast<std::size_t>(result);
     from = FromSockaddr(address);
@@ -170,7 +170,8 @@ std::vector<Ipv4Address> LocalIpv4Addresses() {
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
         if ((entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
-        addresses.push_back(FromSockaddr(*reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)).ip);
+        addresses.push_back(
+            FromSockaddr(*reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)).ip);
     }
     ::freeifaddrs(list);
     return addresses;

@@ -61,8 +61,8 @@ Ipv4Endpoint FromSockaddr(const sockaddr_in& address) {
 
 bool SetOption(SocketHandle socket, int level, int name) {
     const BOOL on = TRUE;
-    return ::setsockopt(Sock(socket), level, name, reinterpret_cast<const char*>(&on),
-                        sizeof on) == 0;
+    return ::setsockopt(Sock(socket), level, name, reinterpret_cast<const char*>(&on), sizeof on) ==
+           0;
 }
 
 bool MakeNonBlocking(SOCKET socket) {
@@ -80,9 +80,9 @@ SocketHandle Open(Kind kind) {
     if (!StartWinsock()) return kNoSocket;
     const bool stream = kind == Kind::kStream;
     // WSA_FLAG_NO_HANDLE_INHERIT: started programs do not inherit the socket.
-    SOCKET socket = ::WSASocketW(AF_INET, stream ? SOCK_STREAM : SOCK_DGRAM,
-                                 stream ? IPPROTO_TCP : IPPROTO_UDP, nullptr, 0,
-                                 WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    SOCKET socket =
+        ::WSASocketW(AF_INET, stream ? SOCK_STREAM : SOCK_DGRAM, stream ? IPPROTO_TCP : IPPROTO_UDP,
+                     nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == INVALID_SOCKET) return kNoSocket;
     if (!MakeNonBlocking(socket)) {
         ::closesocket(socket);
@@ -182,8 +182,7 @@ Io SendOnce(SocketHandle socket, const uint8_t* data, std::size_t size, std::siz
 }
 
 Io ReceiveOnce(SocketHandle socket, uint8_t* buffer, std::size_t capacity, std::size_t& received) {
-    const int result =
-        ::recv(Sock(socket), reinterpret_cast<char*>(buffer), ChunkOf(capacity), 0);
+    const int result = ::recv(Sock(socket), reinterpret_cast<char*>(buffer), ChunkOf(capacity), 0);
     if (result == SOCKET_ERROR) return Failure();
     received = static_cast<std::size_t>(result);
     return received > 0 ? Io::kDone : Io::kClosed;
@@ -203,9 +202,8 @@ Io ReceiveFrom(SocketHandle socket, uint8_t* buffer, std::size_t capacity, std::
                Ipv4Endpoint& from) {
     sockaddr_in address{};
     int length = sizeof address;
-    const int result = ::recvfrom(Sock(socket), reinterpret_cast<char*>(buffer),
-                                  ChunkOf(capacity), 0, reinterpret_cast<sockaddr*>(&address),
-                                  &length);
+    const int result = ::recvfrom(Sock(socket), reinterpret_cast<char*>(buffer), ChunkOf(capacity),
+                                  0, reinterpret_cast<sockaddr*>(&address), &length);
     if (result == SOCKET_ERROR) return Failure();
     received = static_cast<std::size_t>(result);
     from = FromSockaddr(address);
@@ -222,15 +220,14 @@ std::vector<Ipv4Address> LocalIpv4Addresses() {
     ULONG result = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 4 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
         buffer.resize(size);
-        result = ::GetAdaptersAddresses(
-            AF_INET, kFlags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()),
-            &size);
+        result =
+            ::GetAdaptersAddresses(AF_INET, kFlags, nullptr,
+                                   reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
     }
     if (result != NO_ERROR) return addresses;
     for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data());
          adapter != nullptr; adapter = adapter->Next) {
-        if (adapter->OperStatus != IfOperStatusUp ||
-            adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK)
+        if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK)
             continue;
         for (auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
              unicast = unicast->Next) {

@@ -12,8 +12,8 @@ using net::IoResult;
 constexpr auto kStep = std::chrono::milliseconds(20);
 
 std::string FormatIpv4(const net::Ipv4Address& ip) {
-    return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) +
-           "." + std::to_string(ip[3]);
+    return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." +
+           std::to_string(ip[3]);
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 constexpr std::size_t kMaxChunk = 1 << 20;
 
 std::wstring Widen(const std::string& text) {
-    const int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(),
-                                            static_cast<int>(text.size()), nullptr, 0);
+    const int units =
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (units <= 0) return {};
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
     ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
@@ -127,8 +127,8 @@ int OpenFileChannel(const std::string& path, std::unique_ptr<Channel>& channel) 
     // What was in a regular file before is not part of what the port writes.
     FILE_END_OF_FILE_INFO empty{};
     HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (event == nullptr || (disk && !::SetFileInformationByHandle(file, FileEndOfFileInfo, &empty,
-                                                                  sizeof empty))) {
+    if (event == nullptr ||
+        (disk && !::SetFileInformationByHandle(file, FileEndOfFileInfo, &empty, sizeof empty))) {
         if (event != nullptr) ::CloseHandle(event);
         ::CloseHandle(file);
         return VEXA_IO_ERR_OPEN_FAILED;
