@@ -1,0 +1,51 @@
+// The discovery port as the tool and the simulator share it: the tool's server on 0.0.0.0 and
+// the printers' listener on the loopback broadcast address, both on port 3289.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "UdpTestSupport.h"
+#include "net/Udp.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+TEST(DiscoveryPort, TheBroadcastReachesTheServerAndThePrintersAlike) {
+    Inbox inbox;
+    net::UdpServer server;
+    ASSERT_TRUE(server.Start(net::kDiscoveryPort, inbox.Dispatcher()));
+    EXPECT_EQ(server.Port(), net::kDiscoveryPort);
+    net::UdpSocket printers =
+        net::UdpSocket::Bind({{127, 255, 255, 255}, net::kDiscoveryPort}, {.reuseAddress = true});
+    ASSERT_TRUE(printers.IsOpen());
+
+    net::UdpClient client;
+    ASSERT_TRUE(client.Activate());
+    const auto request = Bytes("getval \"printer_message\"");
+    ASSERT_TRUE(client.Broadcast(net::kDiscoveryPort, request.data(), request.size()));
+
+    auto asked = printers.Receive(Clock::now() + 10s);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->bytes, request);
+    const auto own = inbox.WaitFor(1);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].bytes, request);
+    EXPECT_EQ(own[0].from.ip, client.Local().ip);
+    EXPECT_EQ(own[0].from.port, client.Local().port);
+
+    // A WIFI-mode reply: unicast to port 3289 of the asker, which only the server takes.
+    net::UdpSocket printer = net::UdpSocket::Bind({{127, 0, 5, 30}, 0});
+    const auto reply = Bytes("127.0.5.30\r\nready");
+    ASSERT_TRUE(
+        printer.SendTo({client.Local().ip, net::kDiscoveryPort}, reply.data(), reply.size()));
+    const auto got = inbox.WaitFor(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].bytes, reply);
+    EXPECT_EQ(got[1].from.ip, (net::Ipv4Address{127, 0, 5, 30}));
+    EXPECT_FALSE(printers.Receive(net::kNoWait));
+}
+
+}  // namespace
