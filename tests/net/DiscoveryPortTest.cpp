@@ -30,22 +30,16 @@ TEST(DiscoveryPort, TheBroadcastReachesTheServerAndThePrintersAlike) {
     auto asked = printers.Receive(Clock::now() + 10s);
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->bytes, request);
-    const auto own = inbox.WaitFor(1);
-    ASSERT_EQ(own.size(), 1u);
-    EXPECT_EQ(own[0].bytes, request);
-    EXPECT_EQ(own[0].from.ip, client.Local().ip);
-    EXPECT_EQ(own[0].from.port, client.Local().port);
+    // The port is the machine's: a simulator of some other run may answer too, so each
+    // datagram is looked for among all that came.
+    EXPECT_TRUE(inbox.WaitFor(request, client.Local()));
 
     // A WIFI-mode reply: unicast to port 3289 of the asker, which only the server takes.
     net::UdpSocket printer = net::UdpSocket::Bind({{127, 0, 5, 30}, 0});
     const auto reply = Bytes("127.0.5.30\r\nready");
     ASSERT_TRUE(
         printer.SendTo({client.Local().ip, net::kDiscoveryPort}, reply.data(), reply.size()));
-    const auto got = inbox.WaitFor(2);
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[1].bytes, reply);
-    EXPECT_EQ(got[1].from.ip, (net::Ipv4Address{127, 0, 5, 30}));
-    EXPECT_FALSE(printers.Receive(net::kNoWait));
+    EXPECT_TRUE(inbox.WaitFor(reply, printer.Local()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Waiting on what a UDP server hands over, and a scoped setting of the broadcast hook.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -30,9 +31,14 @@ class Inbox {
                           [&] { return datagrams_.size() >= count; });
         return datagrams_;
     }
-    std::size_t Count() {
-        std::lock_guard guard(lock_);
-        return datagrams_.size();
+    // Waits (with the same bound) until these bytes have come from there; false when not.
+    bool WaitFor(const std::vector<uint8_t>& bytes, const net::Ipv4Endpoint& from) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, std::chrono::seconds(10), [&] {
+            return std::any_of(datagrams_.begin(), datagrams_.end(), [&](const net::Datagram& d) {
+                return d.bytes == bytes && d.from.ip == from.ip && d.from.port == from.port;
+            });
+        });
     }
 
   private:
