@@ -14,13 +14,15 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 TEST(DiscoveryPort, TheBroadcastReachesTheServerAndThePrintersAlike) {
+    // The printers' listener first: Wine binds a socket to a broadcast address as to 0.0.0.0,
+    // and gives unicast datagrams to the socket bound last.
+    net::UdpSocket printers =
+        net::UdpSocket::Bind({{127, 255, 255, 255}, net::kDiscoveryPort}, {.reuseAddress = true});
+    ASSERT_TRUE(printers.IsOpen());
     Inbox inbox;
     net::UdpServer server;
     ASSERT_TRUE(server.Start(net::kDiscoveryPort, inbox.Dispatcher()));
     EXPECT_EQ(server.Port(), net::kDiscoveryPort);
-    net::UdpSocket printers =
-        net::UdpSocket::Bind({{127, 255, 255, 255}, net::kDiscoveryPort}, {.reuseAddress = true});
-    ASSERT_TRUE(printers.IsOpen());
 
     net::UdpClient client;
     ASSERT_TRUE(client.Activate());
@@ -35,7 +37,7 @@ TEST(DiscoveryPort, TheBroadcastReachesTheServerAndThePrintersAlike) {
     EXPECT_TRUE(inbox.WaitFor(request, client.Local()));
 
     // A WIFI-mode reply: unicast to port 3289 of the asker, which only the server takes.
-    net::UdpSocket printer = net::UdpSocket::Bind({{127, 0, 5, 30}, 0});
+    net::UdpSocket printer = net::UdpSocket::Bind(Loopback(0));
     const auto reply = Bytes("127.0.5.30\r\nready");
     ASSERT_TRUE(
         printer.SendTo({client.Local().ip, net::kDiscoveryPort}, reply.data(), reply.size()));

@@ -42,15 +42,15 @@ TEST(UdpClient, BroadcastsOnLoopbackAndReceivesTheReply) {
     EXPECT_EQ(asked->from.ip, client.Local().ip);
     EXPECT_EQ(asked->from.port, client.Local().port);
 
-    // The reply goes back to the socket that asked, from a printer's own address.
-    net::UdpSocket replier = net::UdpSocket::Bind({{127, 0, 5, 10}, 0});
+    // The reply goes back to the socket that asked.
+    net::UdpSocket replier = net::UdpSocket::Bind(Loopback(0));
     ASSERT_TRUE(replier.IsOpen());
     const auto reply = Bytes("127.0.5.10\r\nready");
     ASSERT_TRUE(replier.SendTo(asked->from, reply.data(), reply.size()));
     auto answer = client.Receive(10s);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->bytes, reply);
-    EXPECT_EQ(answer->from.ip, (net::Ipv4Address{127, 0, 5, 10}));
+    EXPECT_EQ(answer->from.ip, replier.Local().ip);
     EXPECT_EQ(answer->from.port, replier.Local().port);
 }
 
@@ -94,7 +94,7 @@ TEST(UdpServer, HandsEveryDatagramWithItsSenderToTheDispatcher) {
     EXPECT_FALSE(server.Start(0, inbox.Dispatcher()));  // one socket per server
     ASSERT_NE(server.Port(), 0);
 
-    net::UdpSocket sender = net::UdpSocket::Bind({{127, 0, 5, 20}, 0});
+    net::UdpSocket sender = net::UdpSocket::Bind(Loopback(0));
     ASSERT_TRUE(sender.IsOpen());
     const std::vector<uint8_t> sent[] = {
         Bytes("first"), {}, std::vector<uint8_t>(65507, 0xA5), Bytes("last\r\n")};
@@ -104,7 +104,7 @@ TEST(UdpServer, HandsEveryDatagramWithItsSenderToTheDispatcher) {
     ASSERT_EQ(got.size(), std::size(sent));
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].bytes, sent[i]) << i;
-        EXPECT_EQ(got[i].from.ip, (net::Ipv4Address{127, 0, 5, 20})) << i;
+        EXPECT_EQ(got[i].from.ip, sender.Local().ip) << i;
         EXPECT_EQ(got[i].from.port, sender.Local().port) << i;
     }
 }
@@ -121,7 +121,7 @@ TEST(UdpServer, StopIsPromptAndEndsTheDispatching) {
     EXPECT_FALSE(server.Active());
     server.Stop();  // twice is harmless
 
-    net::UdpSocket sender = net::UdpSocket::Bind({{127, 0, 5, 21}, 0});
+    net::UdpSocket sender = net::UdpSocket::Bind(Loopback(0));
     const auto bytes = Bytes("late");
     sender.SendTo(Loopback(port), bytes.data(), bytes.size());
     // Started again, the server takes new datagrams; the one sent while it was stopped is gone.
@@ -138,7 +138,7 @@ TEST(UdpServer, ADispatcherThatThrowsDoesNotEndTheServer) {
         record(datagram);
         if (datagram.bytes == Bytes("throw")) throw std::runtime_error("the caller's fault");
     }));
-    net::UdpSocket sender = net::UdpSocket::Bind({{127, 0, 5, 22}, 0});
+    net::UdpSocket sender = net::UdpSocket::Bind(Loopback(0));
     for (const char* text : {"throw", "after"}) {
         const auto bytes = Bytes(text);
         ASSERT_TRUE(sender.SendTo(Loopback(server.Port()), bytes.data(), bytes.size()));

@@ -51,6 +51,8 @@ inline std::vector<uint8_t> Bytes(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// Senders bind 127.0.0.1: under Wine a datagram from any other loopback address is reported
+// as coming from 127.0.0.1.
 inline net::Ipv4Endpoint Loopback(uint16_t port) {
     return {{127, 0, 0, 1}, port};
 }
