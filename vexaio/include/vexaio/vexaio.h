@@ -2,7 +2,8 @@
  *
  * Descriptors:
  *   "NET,<IPv4>,<port>"  a TCP connection (dotted IPv4 address, decimal port 1..65535)
- *   "FILE,<path>"        a device node or file, opened for reading and writing
+ *   "FILE,<path>"        an existing device node or file, opened for reading and writing; a
+ *                        regular file is emptied first, a device is opened as it is
  */
 #ifndef VEXAIO_VEXAIO_H
 #define VEXAIO_VEXAIO_H
@@ -59,8 +60,9 @@ struct vexa_io_port {
     void* reserved8;
     void* reserved9;
     void* reserved10;
-    /* 11: writes all length bytes, waiting a bounded time while the peer does not take them;
-     * *written receives the count sent. 0, VEXA_IO_ERR_WRITE or VEXA_IO_ERR_WRITE_TIMEOUT. */
+    /* 11: writes all length bytes, however slowly the peer takes them; VEXA_IO_ERR_WRITE_TIMEOUT
+     * once no byte has moved for 5 s (a stall). *written receives the count sent. 0,
+     * VEXA_IO_ERR_WRITE or VEXA_IO_ERR_WRITE_TIMEOUT. */
     int (*write)(vexa_io_port* port, const void* data, int reserved, int length, int* written);
     /* 12: waits a bounded time for the first byte, then takes what has arrived, up to length;
      * 0 with *got > 0, VEXA_IO_ERR_READ_TIMEOUT when nothing came, VEXA_IO_ERR_READ. A file at
