@@ -134,12 +134,11 @@ void UdpServer::Receive() {
             wake_.Receive(kNoWait);  // a stray byte from elsewhere must not keep waking it
             continue;
         }
-        auto datagram = socket_.Receive(kNoWait);
-        if (!datagram || stop_) continue;
         try {
-            dispatch_(std::move(*datagram));
+            auto datagram = socket_.Receive(kNoWait);
+            if (datagram && !stop_) dispatch_(std::move(*datagram));
         } catch (...) {
-            // The dispatcher's own failure; the server keeps receiving.
+            // Memory that ran out, or the dispatcher's own failure: the server keeps receiving.
         }
     }
 }

@@ -79,8 +79,8 @@ class UdpClient {
 
 // The discovery server: receives on 0.0.0.0 at its port (SO_REUSEADDR, so that it shares the
 // port with other listeners) on a thread of its own, and hands every datagram, as it came, to
-// the caller's dispatcher on that thread. The dispatcher must not throw; what it throws is
-// dropped so that receiving goes on.
+// the caller's dispatcher on that thread, empty datagrams too. The dispatcher should not throw;
+// what it throws is dropped so that receiving goes on.
 class UdpServer {
   public:
     using Dispatcher = std::function<void(Datagram)>;
