@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "UdpTestSupport.h"
+#include "net/LocalAddresses.h"
 #include "net/Udp.h"
 
 namespace {
@@ -67,11 +68,14 @@ TEST(UdpClient, ReceiveEndsAtItsTimeOut) {
     EXPECT_FALSE(client.Broadcast(9, request.data(), request.size()));
 }
 
+// An empty value removes the variable.
 void SetBroadcastHook(const char* value) {
 #ifdef _WIN32
     ASSERT_EQ(::_putenv_s("BRAMBLEWAY_BROADCAST_ADDR", value), 0);
 #else
-    ASSERT_EQ(::setenv("BRAMBLEWAY_BROADCAST_ADDR", value, 1), 0);
+    ASSERT_EQ(*value != '\0' ? ::setenv("BRAMBLEWAY_BROADCAST_ADDR", value, 1)
+                             : ::unsetenv("BRAMBLEWAY_BROADCAST_ADDR"),
+              0);
 #endif
 }
 
@@ -83,6 +87,20 @@ TEST(UdpClient, AHookThatIsNoAddressSendsNothing) {
     EXPECT_EQ(client.Local().ip, (net::Ipv4Address{127, 0, 0, 1}));
     const auto request = Bytes(kRequest);
     EXPECT_FALSE(client.Broadcast(9, request.data(), request.size()));
+    SetBroadcastHook("127.255.255.255");
+}
+
+TEST(UdpClient, WithoutTheHookBindsTheFirstLocalAddress) {
+    // Only bound, never sent from: no packet reaches a real interface.
+    SetBroadcastHook("");
+    EXPECT_EQ(net::BroadcastAddress(), (net::Ipv4Address{255, 255, 255, 255}));
+    const auto first = net::FirstLocalIpv4Address();
+    net::UdpClient client;
+    EXPECT_EQ(client.Activate(), first.has_value());
+    if (first) {
+        EXPECT_EQ(client.Local().ip, *first);
+    }
+    client.Deactivate();
     SetBroadcastHook("127.255.255.255");
 }
 
