@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -10,14 +11,20 @@
 #include <vector>
 
 #include "PortAddress.h"
-#include "Socket.h"
+#include "net/Tcp.h"
 
 namespace thornlet {
 namespace {
 
+using net::Clock;
+using net::IoResult;
+
+// Far more than any stale answer; a peer that never stops sending must not hold up the write.
+constexpr std::size_t kDiscardLimit = 64 * 1024;
+
 struct Printer {
     std::u16string model;
-    SocketHandle socket = kNoSocket;
+    net::TcpStream link;
     // Bytes received past the end of the last answer read with ReadDataEOF.
     std::vector<uint8_t> pending;
 };
@@ -44,44 +51,47 @@ std::size_t TakePending(Printer& printer, uint8_t* out, std::size_t capacity) {
     return n;
 }
 
-int32_t FailureCode(ReceiveResult result) {
+int32_t FailureCode(IoResult result) {
     switch (result) {
-        case ReceiveResult::kClosed:
+        case IoResult::kClosed:
             return THORNLET_ERR_CLOSED;
-        case ReceiveResult::kTimeout:
+        case IoResult::kTimeout:
             return THORNLET_ERR_TIMEOUT;
         default:
             return THORNLET_ERR_READ;
     }
 }
 
+// Runs the body of an export; see the exports below.
+template <typename Body>
+int32_t Guard(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return THORNLET_ERR_NO_MEMORY;
+    }
+}
+
 void Disconnect(Printer& printer) {
-    CloseSocket(printer.socket);
-    printer.socket = kNoSocket;
+    printer.link.Close();
     printer.pending.clear();
 }
 
-}  // namespace
-}  // namespace thornlet
-
-using namespace thornlet;
-
-extern "C" {
-
-THORNLET_API int32_t THORNLET_CALL PrinterCreator(void** handle, const ThornletChar* model) {
+// The bodies of the exports.
+int32_t PrinterCreatorBody(void** handle, const ThornletChar* model) {
     if (handle == nullptr) return THORNLET_ERR_ARGUMENT;
     *handle = nullptr;
     if (model == nullptr || *model == u'\0') return THORNLET_ERR_ARGUMENT;
-    auto* printer = new (std::nothrow) Printer;
+    std::unique_ptr<Printer> printer(new (std::nothrow) Printer);
     if (printer == nullptr) return THORNLET_ERR_NO_MEMORY;
     printer->model = model;
     std::lock_guard lock(registryLock);
-    registry.insert(printer);
-    *handle = printer;
+    registry.insert(printer.get());
+    *handle = printer.release();
     return THORNLET_OK;
 }
 
-THORNLET_API int32_t THORNLET_CALL PrinterDestroy(void** handle) {
+int32_t PrinterDestroyBody(void** handle) {
     if (handle == nullptr) return THORNLET_ERR_ARGUMENT;
     {
         // Checked and removed in one step, so that a handle is freed once.
@@ -95,43 +105,42 @@ THORNLET_API int32_t THORNLET_CALL PrinterDestroy(void** handle) {
     return THORNLET_OK;
 }
 
-THORNLET_API int32_t THORNLET_CALL PortOpen(void* handle, const ThornletChar* port) {
+int32_t PortOpenBody(void* handle, const ThornletChar* port) {
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
-    if (printer->socket != kNoSocket) return THORNLET_ERR_ALREADY_OPEN;
+    if (printer->link.IsOpen()) return THORNLET_ERR_ALREADY_OPEN;
     auto address = ParsePortAddress(port);
     if (!address) return THORNLET_ERR_ADDRESS;
-    printer->socket = ConnectTcp(*address, Clock::now() + Ms(THORNLET_CONNECT_TIMEOUT_MS));
-    return printer->socket != kNoSocket ? THORNLET_OK : THORNLET_ERR_CONNECT;
+    printer->link =
+        net::TcpStream::Connect(*address, Clock::now() + Ms(THORNLET_CONNECT_TIMEOUT_MS));
+    return printer->link.IsOpen() ? THORNLET_OK : THORNLET_ERR_CONNECT;
 }
 
-THORNLET_API int32_t THORNLET_CALL PortClose(void* handle) {
+int32_t PortCloseBody(void* handle) {
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     Disconnect(*printer);
     return THORNLET_OK;
 }
 
-THORNLET_API int32_t THORNLET_CALL WriteData(void* handle, const unsigned char* data,
-                                             int32_t count) {
+int32_t WriteDataBody(void* handle, const unsigned char* data, int32_t count) {
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (count < 0 || (data == nullptr && count > 0)) return THORNLET_ERR_ARGUMENT;
-    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    if (!printer->link.IsOpen()) return THORNLET_ERR_NOT_OPEN;
     printer->pending.clear();
-    DiscardPending(printer->socket);
-    bool sent = SendAll(printer->socket, data, static_cast<std::size_t>(count),
-                        Clock::now() + Ms(THORNLET_WRITE_TIMEOUT_MS));
-    return sent ? THORNLET_OK : THORNLET_ERR_WRITE;
+    printer->link.DiscardPending(kDiscardLimit);
+    const IoResult sent = printer->link.SendAll(data, static_cast<std::size_t>(count),
+                                                Clock::now() + Ms(THORNLET_WRITE_TIMEOUT_MS));
+    return sent == IoResult::kDone ? THORNLET_OK : THORNLET_ERR_WRITE;
 }
 
-THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer, int32_t capacity,
-                                            int32_t* count) {
+int32_t ReadDataBody(void* handle, unsigned char* buffer, int32_t capacity, int32_t* count) {
     if (count != nullptr) *count = 0;
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (buffer == nullptr || count == nullptr || capacity < 0) return THORNLET_ERR_ARGUMENT;
-    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    if (!printer->link.IsOpen()) return THORNLET_ERR_NOT_OPEN;
     const auto size = static_cast<std::size_t>(capacity);
     const auto start = Clock::now();
     const auto firstByteDeadline = start + Ms(THORNLET_FIRST_BYTE_TIMEOUT_MS);
@@ -143,27 +152,25 @@ THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer,
                             ? firstByteDeadline
                             : std::min(lastDeadline, Clock::now() + Ms(THORNLET_QUIET_GAP_MS));
         std::size_t received = 0;
-        auto result =
-            ReceiveSome(printer->socket, buffer + stored, size - stored, deadline, received);
+        auto result = printer->link.ReceiveSome(buffer + stored, size - stored, deadline, received);
         stored += received;
-        if (result == ReceiveResult::kData) continue;
+        if (result == IoResult::kDone) continue;
         // A quiet line ends the answer; a broken one matters only when nothing came.
-        if (result != ReceiveResult::kTimeout && stored == 0) code = FailureCode(result);
+        if (result != IoResult::kTimeout && stored == 0) code = FailureCode(result);
         break;
     }
     *count = static_cast<int32_t>(stored);
     return code;
 }
 
-THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buffer, int32_t offset,
-                                               int32_t capacity, uint8_t endByte, uint8_t dropEnd,
-                                               int32_t* count) {
+int32_t ReadDataEOFBody(void* handle, unsigned char* buffer, int32_t offset, int32_t capacity,
+                        uint8_t endByte, uint8_t dropEnd, int32_t* count) {
     if (count != nullptr) *count = 0;
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (buffer == nullptr || count == nullptr || offset < 0 || capacity < 0 || dropEnd > 1)
         return THORNLET_ERR_ARGUMENT;
-    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    if (!printer->link.IsOpen()) return THORNLET_ERR_NOT_OPEN;
     unsigned char* out = buffer + offset;
     const auto size = static_cast<std::size_t>(capacity);
     const auto deadline = Clock::now() + Ms(THORNLET_ANSWER_TIMEOUT_MS);
@@ -175,8 +182,8 @@ THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buff
         const std::size_t room = std::min(chunk.size(), size - stored);
         std::size_t received = TakePending(*printer, chunk.data(), room);
         if (received == 0) {
-            auto result = ReceiveSome(printer->socket, chunk.data(), room, deadline, received);
-            if (result != ReceiveResult::kData) {
+            auto result = printer->link.ReceiveSome(chunk.data(), room, deadline, received);
+            if (result != IoResult::kDone) {
                 *count = static_cast<int32_t>(stored);
                 return FailureCode(result);
             }
@@ -195,4 +202,45 @@ THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buff
     return THORNLET_OK;
 }
 
+}  // namespace
+}  // namespace thornlet
+
+using namespace thornlet;
+
+// The exports: no exception crosses into the caller. What the bodies throw is a failure to get
+// memory (std::bad_alloc, std::length_error).
+extern "C" {
+
+THORNLET_API int32_t THORNLET_CALL PrinterCreator(void** handle, const ThornletChar* model) {
+    return Guard([&] { return PrinterCreatorBody(handle, model); });
+}
+
+THORNLET_API int32_t THORNLET_CALL PrinterDestroy(void** handle) {
+    return Guard([&] { return PrinterDestroyBody(handle); });
+}
+
+THORNLET_API int32_t THORNLET_CALL PortOpen(void* handle, const ThornletChar* port) {
+    return Guard([&] { return PortOpenBody(handle, port); });
+}
+
+THORNLET_API int32_t THORNLET_CALL PortClose(void* handle) {
+    return Guard([&] { return PortCloseBody(handle); });
+}
+
+THORNLET_API int32_t THORNLET_CALL WriteData(void* handle, const unsigned char* data,
+                                             int32_t count) {
+    return Guard([&] { return WriteDataBody(handle, data, count); });
+}
+
+THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer, int32_t capacity,
+                                            int32_t* count) {
+    return Guard([&] { return ReadDataBody(handle, buffer, capacity, count); });
+}
+
+THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buffer, int32_t offset,
+                                               int32_t capacity, uint8_t endByte, uint8_t dropEnd,
+                                               int32_t* count) {
+    return Guard(
+        [&] { return ReadDataEOFBody(handle, buffer, offset, capacity, endByte, dropEnd, count); });
+}
 }  // extern "C"
