@@ -79,48 +79,46 @@ TEST(SimProtocol, SplitsAStreamFedByteByByte) {
 
     Bytes input;
     std::vector<Message> messages;
-    bool expectBlock = false;
     for (uint8_t byte : stream) {
         input.push_back(byte);
         for (;;) {
-            ParseResult result = ParseNext(input, table, expectBlock);
+            ParseResult result = ParseNext(input, table);
             if (result.outcome == ParseResult::Outcome::kNeedMore) break;
-            expectBlock = result.message.name == kSetEthernet;
             messages.push_back(std::move(result.message));
         }
     }
     EXPECT_TRUE(input.empty());
-    ASSERT_EQ(messages.size(), 11u);
+    ASSERT_EQ(messages.size(), 10u);
     EXPECT_EQ(messages[0].kind, Kind::kStatus);
     EXPECT_EQ(messages[0].value, 3u);
-    EXPECT_EQ(messages[1].name, kSetEthernet);
-    EXPECT_EQ(messages[2].kind, Kind::kEthernetBlock);
-    EXPECT_EQ(messages[2].data.size(), 13u);
+    EXPECT_EQ(messages[1].name, kSetEthernet);  // taken with its block
+    EXPECT_EQ(messages[1].data, (Bytes{100, 1, 168, 192, 0, 255, 255, 255, 1, 1, 168, 192, 1}));
+    EXPECT_EQ(messages[1].raw.size(), 3u + 13u);
+    EXPECT_EQ(messages[2].kind, Kind::kUnknown);
     EXPECT_EQ(messages[3].kind, Kind::kUnknown);
-    EXPECT_EQ(messages[4].kind, Kind::kUnknown);
-    EXPECT_EQ(messages[5].kind, Kind::kSetKey);
-    EXPECT_EQ(messages[5].id, 101u);
-    EXPECT_EQ(messages[5].data, (Bytes{192, 168, 1, 100}));
-    EXPECT_EQ(messages[6].kind, Kind::kGetKey);
-    EXPECT_EQ(messages[6].value, 6u);
-    EXPECT_EQ(messages[7].kind, Kind::kSetVal);
-    EXPECT_EQ(messages[7].name, "wifi_mode");
-    EXPECT_EQ(messages[7].text, "2");
-    EXPECT_EQ(messages[8].kind, Kind::kGetVal);
-    EXPECT_EQ(messages[8].name, "wifi_dhcp");
-    EXPECT_EQ(messages[9].kind, Kind::kDo);
-    EXPECT_EQ(messages[9].name, "reset_printer");
-    EXPECT_EQ(messages[10].name, kRestart);
+    EXPECT_EQ(messages[4].kind, Kind::kSetKey);
+    EXPECT_EQ(messages[4].id, 101u);
+    EXPECT_EQ(messages[4].data, (Bytes{192, 168, 1, 100}));
+    EXPECT_EQ(messages[5].kind, Kind::kGetKey);
+    EXPECT_EQ(messages[5].value, 6u);
+    EXPECT_EQ(messages[6].kind, Kind::kSetVal);
+    EXPECT_EQ(messages[6].name, "wifi_mode");
+    EXPECT_EQ(messages[6].text, "2");
+    EXPECT_EQ(messages[7].kind, Kind::kGetVal);
+    EXPECT_EQ(messages[7].name, "wifi_dhcp");
+    EXPECT_EQ(messages[8].kind, Kind::kDo);
+    EXPECT_EQ(messages[8].name, "reset_printer");
+    EXPECT_EQ(messages[9].name, kRestart);
 }
 
 TEST(SimProtocol, MalformedFramesAreSkippedNotWaitedFor) {
     const CommandTable table = ProjectCommands();
     Bytes input = Frame("dance \"x\"\r\n");
-    EXPECT_EQ(ParseNext(input, table, false).outcome, ParseResult::Outcome::kSkipByte);
+    EXPECT_EQ(ParseNext(input, table).outcome, ParseResult::Outcome::kSkipByte);
     input = Frame(std::string(kMaxTextCommand + 1, 'a'));
-    EXPECT_EQ(ParseNext(input, table, false).outcome, ParseResult::Outcome::kSkipByte);
+    EXPECT_EQ(ParseNext(input, table).outcome, ParseResult::Outcome::kSkipByte);
     input = Frame("getval \"wifi_mode\"");  // no line end yet
-    EXPECT_EQ(ParseNext(input, table, false).outcome, ParseResult::Outcome::kNeedMore);
+    EXPECT_EQ(ParseNext(input, table).outcome, ParseResult::Outcome::kNeedMore);
 }
 
 TEST(SimFleet, AddressesStayOnLoopback) {

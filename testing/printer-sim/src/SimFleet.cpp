@@ -34,48 +34,53 @@ int BoundUdpSocket(const Ipv4& ip, uint16_t port, bool reuse) {
     return fd;
 }
 
+Ipv4 SenderAddress(const sockaddr_in& sender) {
+    Ipv4 ip{};
+    std::memcpy(ip.data(), &sender.sin_addr, ip.size());
+    return ip;
+}
+
 }  // namespace
 
 std::string NextAddress(const std::string& first, std::size_t offset) {
     Ipv4 ip{};
-    if (!ParseIpv4(first, ip) || ip[0] != 127)
-        throw std::runtime_error("not a loopback address: " + first);
+    if (!ParseIpv4(first, ip) || (!IsLoopback(ip) && !IsTestSegment(ip)))
+        throw std::runtime_error("neither a loopback address nor one of 198.18.0.0/24: " + first);
+    const unsigned blockBits = IsLoopback(ip) ? 24 : 8;  // host bits of the block
     uint32_t value = (uint32_t{ip[0]} << 24 | uint32_t{ip[1]} << 16 | uint32_t{ip[2]} << 8 | ip[3]);
     uint64_t next = uint64_t{value} + offset;
-    if ((next >> 24) != 127 || (next & 0xFF) == 0 || (next & 0xFF) == 255)
+    if ((next >> blockBits) != (value >> blockBits) || (next & 0xFF) == 0 || (next & 0xFF) == 255)
         throw std::runtime_error("printer " + std::to_string(offset) + " after " + first +
-                                 " would leave the usable loopback addresses");
-    Ipv4 out{127, static_cast<uint8_t>(next >> 16), static_cast<uint8_t>(next >> 8),
-             static_cast<uint8_t>(next)};
+                                 " would leave the usable addresses of its block");
+    Ipv4 out{static_cast<uint8_t>(next >> 24), static_cast<uint8_t>(next >> 16),
+             static_cast<uint8_t>(next >> 8), static_cast<uint8_t>(next)};
     return FormatIpv4(out);
 }
 
 SimFleet::SimFleet(const FleetOptions& options, const CommandTable& commands) {
+    if (options.listenBroadcast && !InOwnNetworkNamespace())
+        throw std::runtime_error(
+            "listening for broadcasts on every address is only done inside a test's network "
+            "namespace");
     for (std::size_t i = 0; i < options.count; ++i) {
         PrinterSettings settings =
             i < options.settings.size() ? options.settings[i] : PrinterSettings{};
-        printers_.push_back(std::make_unique<SimPrinter>(
-            NextAddress(options.first, i), options.port, commands, std::move(settings)));
+        printers_.push_back(std::make_unique<SimPrinter>(NextAddress(options.first, i),
+                                                         options.port, commands,
+                                                         std::move(settings), options.onCommand));
     }
     if (!options.discovery) return;
-    Ipv4 broadcast{};
-    ParseIpv4(kDiscoveryListenAddress, broadcast);
-    listener_ = BoundUdpSocket(broadcast, kDiscoveryPort, true);
+    Ipv4 listen{};
+    ParseIpv4(options.listenBroadcast ? kDiscoveryListenAnyAddress : kDiscoveryListenAddress,
+              listen);
+    listener_ = BoundUdpSocket(listen, kDiscoveryPort, true);
     if (listener_ < 0) throw std::runtime_error("cannot listen for discovery requests");
-    for (auto& printer : printers_) {
-        Ipv4 own{};
-        ParseIpv4(printer->Address(), own);
-        int fd = BoundUdpSocket(own, 0, false);
-        if (fd < 0) throw std::runtime_error("cannot bind a reply socket to " + printer->Address());
-        replySockets_.push_back(fd);
-    }
     responder_ = std::thread([this] { Respond(); });
 }
 
 SimFleet::~SimFleet() {
     stop_ = true;
     if (responder_.joinable()) responder_.join();
-    for (int fd : replySockets_) ::close(fd);
     if (listener_ >= 0) ::close(listener_);
 }
 
@@ -91,16 +96,20 @@ void SimFleet::Respond() {
                                  reinterpret_cast<sockaddr*>(&sender), &length);
         if (got <= 0 || std::string_view(datagram, static_cast<std::size_t>(got)) != request)
             continue;
-        // Answers stay on loopback whoever asked.
-        if ((ntohl(sender.sin_addr.s_addr) >> 24) != 127) continue;
+        if (!MayAnswer(SenderAddress(sender))) continue;
         ++requests_;
-        for (std::size_t i = 0; i < printers_.size(); ++i) {
-            std::string reply = printers_[i]->DiscoveryReply();
+        for (auto& printer : printers_) {
+            // From the printer's own address, which moves when its settings are rewritten.
+            Ipv4 own{};
+            ParseIpv4(printer->Address(), own);
+            int fd = BoundUdpSocket(own, 0, false);
+            if (fd < 0) continue;
+            std::string reply = printer->DiscoveryReply();
             sockaddr_in target = sender;
-            if (printers_[i]->Settings().mode == NetMode::kWifi)
-                target.sin_port = htons(kDiscoveryPort);
-            ::sendto(replySockets_[i], reply.data(), reply.size(), 0,
-                     reinterpret_cast<sockaddr*>(&target), sizeof target);
+            if (printer->Settings().mode == NetMode::kWifi) target.sin_port = htons(kDiscoveryPort);
+            ::sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&target),
+                     sizeof target);
+            ::close(fd);
         }
     }
 }

@@ -1,0 +1,60 @@
+#include "printersim/Addresses.h"
+
+#include <arpa/inet.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace printersim {
+
+std::string FormatIpv4(const Ipv4& ip) {
+    return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." +
+           std::to_string(ip[3]);
+}
+
+bool ParseIpv4(const std::string& text, Ipv4& ip) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
+    std::memcpy(ip.data(), &parsed, ip.size());
+    return true;
+}
+
+bool IsLoopback(const Ipv4& ip) {
+    return ip[0] == 127;
+}
+
+bool IsTestSegment(const Ipv4& ip) {
+    return ip[0] == 198 && ip[1] == 18 && ip[2] == 0;
+}
+
+bool InOwnNetworkNamespace() {
+    static const bool own = [] {
+        struct stat self {};
+        struct stat init {};
+        if (::stat("/proc/self/ns/net", &self) != 0 || ::stat("/proc/1/ns/net", &init) != 0)
+            return false;
+        return self.st_dev != init.st_dev || self.st_ino != init.st_ino;
+    }();
+    return own;
+}
+
+bool MayServeAt(const Ipv4& ip) {
+    if (IsLoopback(ip)) return ip != Ipv4{127, 0, 0, 0} && ip != Ipv4{127, 255, 255, 255};
+    return IsTestSegment(ip) && ip[3] != 0 && ip[3] != 255 && InOwnNetworkNamespace();
+}
+
+bool MayAnswer(const Ipv4& ip) {
+    return IsLoopback(ip) || (IsTestSegment(ip) && InOwnNetworkNamespace());
+}
+
+std::string WhyNotServed(const Ipv4& ip) {
+    const std::string text = FormatIpv4(ip);
+    if (IsLoopback(ip) || (IsTestSegment(ip) && InOwnNetworkNamespace()))
+        return text + " is a network or broadcast address";
+    if (IsTestSegment(ip))
+        return text +
+               " is on 198.18.0.0/24, which is only served inside a test's network namespace";
+    return text + " is neither a loopback address nor one of 198.18.0.0/24";
+}
+
+}  // namespace printersim
