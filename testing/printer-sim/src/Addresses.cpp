@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace printersim {
 
@@ -27,14 +28,31 @@ bool IsTestSegment(const Ipv4& ip) {
     return ip[0] == 198 && ip[1] == 18 && ip[2] == 0;
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A namespace that `ip netns add` made is bound to a file of /run/netns; the machine's own
+// namespace is not (and is process 1's, where that may be looked at).
+bool NamespaceIsNamed() {
+    struct stat self {};
+    if (::stat("/proc/self/ns/net", &self) != 0) return false;
+    struct stat init {};
+    if (::stat("/proc/1/ns/net", &init) == 0 && SameFile(self, init)) return false;
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator("/run/netns", error)) {
+        struct stat named {};
+        if (::stat(file.path().c_str(), &named) == 0 && SameFile(self, named)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool InOwnNetworkNamespace() {
-    static const bool own = [] {
-        struct stat self {};
-        struct stat init {};
-        if (::stat("/proc/self/ns/net", &self) != 0 || ::stat("/proc/1/ns/net", &init) != 0)
-            return false;
-        return self.st_dev != init.st_dev || self.st_ino != init.st_ino;
-    }();
+    static const bool own = NamespaceIsNamed();
     return own;
 }
 

@@ -30,7 +30,7 @@ std::string FormatMac(const std::array<uint8_t, 6>& mac) {
 Ipv4 ServableAddress(const std::string& address) {
     Ipv4 ip{};
     if (!ParseIpv4(address, ip)) throw std::runtime_error("not an IPv4 address: " + address);
-    if (!MayServeAt(ip)) throw std::runtime_error("no printer may serve at " + WhyNotServed(ip));
+    if (!MayServeAt(ip)) throw std::runtime_error("no printer may serve here: " + WhyNotServed(ip));
     return ip;
 }
 

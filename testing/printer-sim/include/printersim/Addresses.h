@@ -17,8 +17,8 @@ bool ParseIpv4(const std::string& text, Ipv4& ip);  // dotted decimal only
 bool IsLoopback(const Ipv4& ip);     // 127.0.0.0/8
 bool IsTestSegment(const Ipv4& ip);  // 198.18.0.0/24
 
-// True when this process's network namespace is not the one of process 1, i.e. a namespace
-// that a test created. False when that cannot be told (no permission to look).
+// True when this process runs in a named network namespace (one that `ip netns add` made, as
+// the tests do) other than process 1's. False when that cannot be told.
 bool InOwnNetworkNamespace();
 
 // An address a printer may serve at: on loopback (not 127.0.0.0 or 127.255.255.255), or on the
