@@ -543,14 +543,17 @@ TEST(SimMove, RestartDropsTheLinkCutAndSelfTestDoNot) {
     link.Write(Command(kRestart));
     ASSERT_TRUE(printer.WaitForCommands(4, kPatience));
     EXPECT_EQ(link.Read(16), Bytes{});  // the printer closed the link
-    Link again(printer.PortAddress());
-    EXPECT_TRUE(again.Open());
     auto log = printer.CommandLog();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].Line(), "127.0.8.16 HalfCut_QN raw=1D564200 applied: paper cut");
     EXPECT_EQ(log[1].Line(), "127.0.8.16 Print_Self_QN raw=1F7401 applied: self-test page printed");
     EXPECT_EQ(log[2].Line(), "127.0.8.16 Get_Printer_Name raw=1F7101 answered");
     EXPECT_EQ(log[3].Line(), "127.0.8.16 Do_Restart_Printer raw=1F7201 applied: restarted");
+    // After the restart the printer takes a new link.
+    Link again(printer.PortAddress());
+    ASSERT_TRUE(again.Open());
+    again.Write(Command(kGetName));
+    EXPECT_EQ(again.Read(16).size(), 7u);
     EXPECT_EQ(printer.Connections(), 2);
 }
 
