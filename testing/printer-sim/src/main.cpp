@@ -25,7 +25,8 @@ Simulated printers on consecutive addresses, until SIGINT or SIGTERM.
   --port N            command port of every printer (default 9100); 0 picks free ports
   --files DIR         folder of the command lists (default: files next to the program)
   --config FILE       settings per printer: lines "INDEX key=value ...", '#' starts a comment
-  --log FILE          one line per command a printer takes, to FILE; "-" for standard output
+  --log FILE          one line per command a printer takes, appended to FILE; "-" for
+                      standard output
   --no-discovery      do not answer discovery requests
   --listen-broadcast  hear discovery requests on 0.0.0.0:3289, broadcasts included (only
                       inside a network namespace that a test made)
