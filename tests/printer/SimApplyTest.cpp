@@ -211,7 +211,7 @@ TEST(SimApply, BadParameterPacketsAreRefused) {
         {"unknown id", SetKey(1, 104, {1}), "no such parameter"},
         {"id above 255", SetKey(1, 101 + 256, {192, 168, 1, 100}), "no such parameter"},
         {"MAC address", SetKey(1, 113, {0, 1, 2, 3, 4, 5}), "cannot be written"},
-        {"DHCP of two bytes", SetKey(1, 100, {1, 0}), "dhcp takes 1 bytes"},
+        {"DHCP of two bytes", SetKey(1, 100, {1, 0}), "dhcp takes 1 byte"},
         {"DHCP value 2", SetKey(1, 100, {2}), "1 (on) or 0 (off)"},
         {"address of three bytes", SetKey(1, 101, {192, 168, 1}), "ip takes 4 bytes"},
         {"address 0.0.0.0", SetKey(1, 101, {0, 0, 0, 0}), "cannot be the printer's ip"},

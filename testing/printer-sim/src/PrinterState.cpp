@@ -275,8 +275,8 @@ Reaction PrinterState::TakeSetKey(const Message& message, LogEntry& entry) {
         AddField(entry, "data", HexText(data));
         if (!key) return Refuse(entry, "no such parameter");
         if (key->id == kKeyMac) return Refuse(entry, "the MAC address cannot be written");
-        return Refuse(entry,
-                      std::string(key->name) + " takes " + std::to_string(key->size) + " bytes");
+        return Refuse(entry, std::string(key->name) + " takes " + std::to_string(key->size) +
+                                 (key->size == 1 ? " byte" : " bytes"));
     }
     if (key->id == kKeyDhcp) {
         AddField(entry, "dhcp",
