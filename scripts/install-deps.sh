@@ -19,4 +19,5 @@ apt_get install -y -q --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev \
   qt6-base-dev libgl-dev libxcb1-dev xvfb xauth fonts-wqy-zenhei \
-  python3 python3-pil netpbm imagemagick time hyperfine
+  python3 python3-pil netpbm imagemagick time hyperfine \
+  iproute2
