@@ -35,8 +35,7 @@ TForm::~TForm() = default;
 
 void TForm::SetClientSize(int width, int height) {
     const TRect frame = Frame(*this);
-    TControl::SetBounds(Left(), Top(), frame.Left + width + frame.Right,
-                        frame.Top + height + frame.Bottom);
+    SetBounds(Left(), Top(), frame.Left + width + frame.Right, frame.Top + height + frame.Bottom);
 }
 
 TRect TForm::ClientRect() const {
