@@ -283,7 +283,20 @@ void TApplication::ProcessMessages() {
     RunQueued();
 }
 
+namespace {
+// Dispatches running on this thread: more than one while a handler's wait handles messages.
+thread_local int dispatchDepth = 0;
+}  // namespace
+
+int TApplication::DispatchDepth() const {
+    return dispatchDepth;
+}
+
 void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
+    struct Nesting {
+        Nesting() { ++dispatchDepth; }
+        ~Nesting() { --dispatchDepth; }
+    } nesting;
     try {
         handler();
     } catch (const std::exception& error) {

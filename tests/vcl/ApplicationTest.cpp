@@ -109,6 +109,13 @@ TEST(StrToIntTest, Cases) {
     }
 }
 
+TEST(TrimTest, Cases) {
+    EXPECT_EQ(vcl::Trim(u" \t12\r\n"), u"12");
+    EXPECT_EQ(vcl::Trim(u"a b"), u"a b");
+    EXPECT_EQ(vcl::Trim(u" \x01 "), u"");
+    EXPECT_EQ(vcl::Trim(u"\u3000x"), u"\u3000x");  // only up to ' '
+}
+
 TEST(FormatDateTimeTest, Patterns) {
     const win::SYSTEMTIME time{2019, 11, 5, 29, 15, 50, 1, 7};
     EXPECT_EQ(vcl::FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", time), u"2019-11-29 15:50:01.007");

@@ -32,6 +32,7 @@
 #include <map>
 #include <string>
 
+#include "qt/QtGeometryDump.h"
 #include "qt/QtPeers.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -155,6 +156,7 @@ class QtBackend : public Backend {
         if (!qtApp_) return;
         application.RunQueued();
         if (application.Terminated()) return;
+        ScheduleGeometryDump();
         QApplication::exec();
     }
 

@@ -146,7 +146,7 @@ class WidgetPeer : public Peer {
     virtual QPalette::ColorRole ColorRole() const { return QPalette::Window; }
     virtual bool FillsBackground() const { return false; }
 
-    void ShowLook() {
+    virtual void ShowLook() {
         const TFont& font = control_.Font();
         QFont qfont(ToQString(font.Name));
         qfont.setPointSize(font.Size > 0 ? font.Size : 8);
@@ -393,6 +393,11 @@ class LabelPeer : public WidgetPeer {
         WidgetPeer::ShowBounds();
         if (label_.AutoSize()) Label().adjustSize();
     }
+    // A new font changes the size an automatically sized label needs.
+    void ShowLook() override {
+        WidgetPeer::ShowLook();
+        if (label_.AutoSize()) Label().adjustSize();
+    }
     bool OnEvent(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -515,7 +520,10 @@ class GroupBoxPeer : public WidgetPeer {
 class RadioGroupPeer : public GroupBoxPeer {
   public:
     explicit RadioGroupPeer(TRadioGroup& group) : GroupBoxPeer(group), group_(group) {
-        new QGridLayout(widget_);
+        // Tight margins (the box adds its title), so that one row of items fits 41 pixels.
+        auto* grid = new QGridLayout(widget_);
+        grid->setContentsMargins(8, 0, 8, 0);
+        grid->setVerticalSpacing(0);
     }
 
   protected:

@@ -171,6 +171,9 @@ class TApplication : public TComponent {
     // The guarded dispatch: runs the handler; an error that escapes it goes to the default
     // error display. Every event from a backend enters here.
     void Dispatch(const std::function<void()>& handler) noexcept;
+    // How many dispatches are running on the calling thread, one inside another: a handler that
+    // waits while messages are handled runs the handlers of those messages one level deeper.
+    int DispatchDepth() const;
 
     // The default error display.
     void ShowException(const std::exception& error);

@@ -51,6 +51,9 @@ class EInOutError : public Exception {
     using Exception::Exception;
 };
 
+// The text without the blanks and control characters (up to ' ') at its start and end.
+String Trim(const String& text);
+
 // The decimal integer of the text (optional sign, no blanks); EConvertError otherwise.
 int StrToInt(const String& text);
 
