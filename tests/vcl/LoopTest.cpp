@@ -160,7 +160,8 @@ class Worker : public vcl::TThread {
         Synchronize([this] {
             if (vcl::Application->IsMainThread()) results_.push_back(id_);
         });
-        Queue([this] { results_.push_back(-id_); });
+        // Queued work outlives a thread that frees itself: it takes what it needs along.
+        Queue([&results = results_, id = id_] { results.push_back(-id); });
     }
 
   private:

@@ -3,6 +3,7 @@
 //
 // The display: the offscreen platform, or with BRAMBLEWAY_QT_TEST_DISPLAY=xvfb an Xvfb server
 // of the test's own on a free display number (skipped with a message when Xvfb is missing).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,6 +33,8 @@ class Xvfb {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
                      "-nolisten", "tcp", static_cast<char*>(nullptr));
