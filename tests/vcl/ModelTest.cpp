@@ -236,6 +236,15 @@ TEST_F(VclTest, FormsHandleTheirOwnMessagesAndPassTheRestToTheDefault) {
     EXPECT_EQ(window.messages, (std::vector<uint32_t>{vcl::WM_SYSCOMMAND, 1125, vcl::WM_SYSCOMMAND,
                                                       vcl::WM_SYSCOMMAND}));
 
+    backend().SetHasNotificationArea(false);  // hidden, it could not come back: minimised
+    vcl::input::Minimize(window);
+    EXPECT_FALSE(window.Visible());  // closed above
+    window.Show();
+    vcl::input::Minimize(window);
+    EXPECT_TRUE(window.Visible());
+    EXPECT_EQ(window.WindowState(), vcl::TWindowState::wsMinimized);
+    backend().SetHasNotificationArea(true);
+
     vcl::TForm plain(nullptr);  // the default handling of a minimise minimises
     plain.Show();
     int resized = 0;

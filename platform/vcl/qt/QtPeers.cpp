@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -230,14 +229,7 @@ class FormPeer : public WidgetPeer {
 
     void ShowVisible() override {
         if (form_.Visible()) {
-            hiddenAsMinimised_ = false;
             ShowWindowState();
-            return;
-        }
-        if (minimisingByOperator_ && !QSystemTrayIcon::isSystemTrayAvailable()) {
-            // No notification area to come back from: the window is minimised instead.
-            hiddenAsMinimised_ = true;
-            widget_->showMinimized();
             return;
         }
         widget_->hide();
@@ -348,16 +340,8 @@ class FormPeer : public WidgetPeer {
 
     void OperatorChangedState() {
         const bool minimised = widget_->isMinimized();
-        if (hiddenAsMinimised_ && !minimised) {
-            // Back from the task bar after a minimise that stood in for hiding: shown again.
-            hiddenAsMinimised_ = false;
-            Application->Dispatch([this] { form_.Show(); });
-            return;
-        }
         if (minimised && form_.WindowState() != TWindowState::wsMinimized) {
-            minimisingByOperator_ = true;
             input::Minimize(form_);
-            minimisingByOperator_ = false;
             const Updating guard(updating_);
             if (form_.Visible() && form_.WindowState() != TWindowState::wsMinimized)
                 ShowWindowState();  // the form refused to be minimised
@@ -369,8 +353,6 @@ class FormPeer : public WidgetPeer {
     }
 
     TForm& form_;
-    bool minimisingByOperator_ = false;
-    bool hiddenAsMinimised_ = false;
 };
 
 class LabelPeer : public WidgetPeer {
