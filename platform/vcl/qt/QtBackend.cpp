@@ -195,7 +195,10 @@ class QtBackend : public Backend {
             std::fprintf(stderr, "%s\n", win::Utf16ToAnsi(text).c_str());
             return;
         }
-        MessageBox(TMessageBoxRequest{text, Application->Title, MB_OK | MB_ICONERROR});
+        const String title = Application->Title.empty()
+                                 ? FromQString(QCoreApplication::applicationName())
+                                 : Application->Title;
+        MessageBox(TMessageBoxRequest{text, title, MB_OK | MB_ICONERROR});
     }
 
     int MessageBox(const TMessageBoxRequest& request) override {
