@@ -94,7 +94,7 @@ class WidgetPeer : public Peer {
                 ShowLook();
                 break;
             case Change::Focus:
-                widget_->setFocus(Qt::OtherFocusReason);
+                ShowFocus();
                 break;
             case Change::Parent:
                 Reparent();
@@ -138,6 +138,7 @@ class WidgetPeer : public Peer {
         widget_->setGeometry(control_.Left(), control_.Top(), control_.Width(), control_.Height());
     }
     virtual void ShowVisible() { widget_->setVisible(control_.Visible()); }
+    virtual void ShowFocus() { widget_->setFocus(Qt::OtherFocusReason); }
     virtual void ShowCaption() {}
     virtual void ShowKind(Change, int) {}
     // Which palette role the control's colour paints: the background of boxes that hold text,
@@ -237,6 +238,12 @@ class FormPeer : public WidgetPeer {
     }
 
     void ShowCaption() override { widget_->setWindowTitle(ToQString(form_.Caption())); }
+
+    // The form to the front (BringToFront).
+    void ShowFocus() override {
+        widget_->raise();
+        widget_->activateWindow();
+    }
 
     void ShowKind(Change what, int) override {
         switch (what) {
