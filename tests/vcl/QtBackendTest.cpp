@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "qt/QtBackend.h"
 #include "vcl/ComCtrls.h"
@@ -34,7 +35,10 @@ class Xvfb {
         if (pid_ == 0) {
             ::close(fds[0]);
             const int quiet = ::open("/dev/null", O_WRONLY);
-            if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+            if (quiet >= 0) {
+                ::dup2(quiet, STDOUT_FILENO);
+                ::dup2(quiet, STDERR_FILENO);
+            }
             const std::string fd = std::to_string(fds[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
                      "-nolisten", "tcp", static_cast<char*>(nullptr));
@@ -50,10 +54,12 @@ class Xvfb {
         display_ = ":" + number;
         return true;
     }
-    ~Xvfb() {
+    ~Xvfb() { Stop(); }
+    void Stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
     const std::string& Display() const { return display_; }
 
@@ -79,7 +85,11 @@ class QtEnvironment : public ::testing::Environment {
         }
         vcl::Application->Initialize();
     }
-    void TearDown() override { vcl::Application->Finalize(); }
+    // GoogleTest never destroys its environments: the server is stopped here.
+    void TearDown() override {
+        vcl::Application->Finalize();
+        xvfb_.Stop();
+    }
     static inline std::string skip;
 
   private:
@@ -188,6 +198,38 @@ TEST_F(QtBackendTest, AWaitThatHandlesMessagesServesTimersAndClicks) {
     EXPECT_TRUE(WaitPumping([&] { return clicks == 1 && ticks >= 5 && edit->Text() == u"12"; }))
         << "clicks " << clicks << ", ticks " << ticks;
     timer->SetEnabled(false);
+}
+
+// On the X server: the real pointer and keyboard, through the window system's own events.
+TEST_F(QtBackendTest, RealPointerAndKeysReachTheHandlers) {
+    if (std::getenv("DISPLAY") == nullptr || std::system("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "needs the Xvfb run and xdotool";
+    auto* button = Add<vcl::TButton>(638, 439, 180, 30);
+    auto* edit = Add<vcl::TEdit>(134, 21, 39, 21);
+    auto* box = Add<vcl::TCheckBox>(426, 441, 97, 17);
+    int clicks = 0;
+    button->OnClick = [&](vcl::TComponent*) { ++clicks; };
+    std::vector<bool> boxClicks;
+    box->OnClick = [&](vcl::TComponent*) { boxClicks.push_back(box->Checked()); };
+    edit->OnKeyPress = [](vcl::TComponent*, char16_t& key) {
+        if (key < u'0' || key > u'9') key = 0;
+    };
+    form->Show();
+    ASSERT_TRUE(WaitPumping([&] { return vcl::qt::NativeVisible(*button); }));
+    const auto clickAt = [](const vcl::TControl& control) {
+        const vcl::TPoint at = vcl::qt::NativeScreenCentre(control);
+        const std::string command =
+            "xdotool mousemove " + std::to_string(at.X) + " " + std::to_string(at.Y) + " click 1";
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(clickAt(*button));
+    ASSERT_TRUE(clickAt(*box));
+    ASSERT_TRUE(clickAt(*edit));
+    ASSERT_EQ(std::system("xdotool type --delay 20 1x2"), 0);
+    EXPECT_TRUE(WaitPumping([&] { return clicks == 1 && edit->Text() == u"12"; }))
+        << "clicks " << clicks;
+    EXPECT_EQ(boxClicks, std::vector<bool>{true});
+    EXPECT_EQ(form->ActiveControl(), edit);
 }
 
 TEST_F(QtBackendTest, NoNotificationAreaRefusesTheIcon) {

@@ -391,6 +391,13 @@ bool NativeVisible(const TControl& control) {
     return widget != nullptr && widget->isVisible();
 }
 
+TPoint NativeScreenCentre(const TControl& control) {
+    const QWidget* widget = WidgetOf(control);
+    if (widget == nullptr) return TPoint{};
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    return TPoint{at.x(), at.y()};
+}
+
 void PostNativeClick(const TControl& control) {
     QWidget* widget = WidgetOf(control);
     if (widget == nullptr) return;

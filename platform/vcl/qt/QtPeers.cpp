@@ -456,10 +456,20 @@ class EditPeer : public WidgetPeer {
     TEdit& edit_;
 };
 
+// A check box that takes a click anywhere on its rectangle, as the platform's does (Qt's takes
+// it only on the mark and the caption).
+class WholeCheckBox : public QCheckBox {
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    bool hitButton(const QPoint& at) const override { return rect().contains(at); }
+};
+
 class CheckBoxPeer : public WidgetPeer {
   public:
     explicit CheckBoxPeer(TCheckBox& box)
-        : WidgetPeer(box, new QCheckBox(HostFor(box))), box_(box) {
+        : WidgetPeer(box, new WholeCheckBox(HostFor(box))), box_(box) {
         QObject::connect(&Box(), &QCheckBox::clicked, [this](bool checked) {
             if (!updating_) input::CheckBoxClicked(box_, checked);
         });
