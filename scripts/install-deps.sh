@@ -18,6 +18,6 @@ apt_get install -y -q --no-install-recommends \
   clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev \
-  qt6-base-dev libgl-dev libxcb1-dev xvfb xauth fonts-wqy-zenhei \
+  qt6-base-dev libgl-dev libxcb1-dev xvfb xauth xdotool fonts-wqy-zenhei \
   python3 python3-pil netpbm imagemagick time hyperfine \
   iproute2

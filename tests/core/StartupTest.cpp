@@ -16,10 +16,11 @@ class StartupTest : public ::testing::Test {
         std::filesystem::copy_file(BRAMBLEWAY_PROGRAM, program());
     }
     std::filesystem::path program() const { return folder.Path() / "BramblewayForPOS"; }
-    // The exit code; the error stream goes to the file "stderr.txt".
+    // The exit code; the error stream goes to the file "stderr.txt". The window runs on the
+    // offscreen platform, whose message boxes go to the error stream.
     int Run() {
-        const std::string command =
-            "'" + program().string() + "' 2> '" + (folder.Path() / "stderr.txt").string() + "'";
+        const std::string command = "QT_QPA_PLATFORM=offscreen '" + program().string() + "' 2> '" +
+                                    (folder.Path() / "stderr.txt").string() + "'";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
