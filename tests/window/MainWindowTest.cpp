@@ -264,6 +264,14 @@ TEST_F(MainWindow, TitleAndToolButtonOfAnEdition) {
     EXPECT_EQ(String(Backend().TrayIcons()[0].Data.szTip), window->Caption());
 }
 
+TEST_F(MainWindow, IconTipIsTheTitleCutTo127Characters) {
+    AddLanguageLines("1033", "FormMain_Caption=" + std::string(200, 'T') + "\n");
+    CreateAndShow();
+    const TNotifyIconData& icon = Backend().TrayIcons().at(0).Data;
+    EXPECT_EQ(String(icon.szTip), window->Caption().substr(0, 127));
+    EXPECT_EQ(icon.szTip[127], u'\0');
+}
+
 TEST_F(MainWindow, TitleInDeveloperMode) {
     root.Write("drive/qq47361528495172/gmark64152937481526.txt", "");
     root.Write("app/k57264913528461.txt", "");

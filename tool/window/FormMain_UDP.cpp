@@ -329,7 +329,7 @@ void TfrmMain_UDP::InitLanguage() {
     const String title = texts.FCaptionKind == 1 ? texts.FCaption : LangText(u"FormMain_Caption");
     String caption = title + u"  " + version;
     if (GlobalVar->FDebugMode) {
-        caption += u"  ----  " + (u" Tt:" + GlobalVar->FToolType) + u" Co:" + GlobalVar->FOemCo;
+        caption += String(u"  ----  ") + u" Tt:" + GlobalVar->FToolType + u" Co:" + GlobalVar->FOemCo;
     }
     SetCaption(caption);
 
