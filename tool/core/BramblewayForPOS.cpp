@@ -1,7 +1,8 @@
-// The program: creates the four program-wide objects in order, runs the message loop, and
-// frees them in reverse order.
+// The program: creates the four program-wide objects in order, then the main window, runs the
+// message loop, and frees the objects in reverse order before the windows go.
 #include <exception>
 
+#include "FormMain_UDP.h"
 #include "mdlGlobalFunc.h"
 #include "mdlGlobalLangVar.h"
 #include "mdlGlobalVar.h"
@@ -12,7 +13,7 @@
 namespace {
 
 void CreateMainWindow() {
-    // The main window comes with the window layer; until then the loop has nothing to run.
+    vcl::Application->CreateForm(frmMain_UDP);
 }
 
 }  // namespace
@@ -35,7 +36,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         // The platform's default handling of an error that escapes the start-up.
         vcl::Application->ShowException(error);
+        vcl::Application->Finalize();
         return 1;
     }
+    // The windows go with the application object, after the program-wide objects.
+    vcl::Application->Finalize();
     return 0;
 }

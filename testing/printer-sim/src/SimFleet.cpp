@@ -1,106 +1,73 @@
 #include "printersim/SimFleet.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstring>
+#include <chrono>
 #include <stdexcept>
 #include <string_view>
 
 namespace printersim {
-namespace {
-
-sockaddr_in SocketAddress(const Ipv4& ip, uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    std::memcpy(&address.sin_addr, ip.data(), ip.size());
-    return address;
-}
-
-int BoundUdpSocket(const Ipv4& ip, uint16_t port, bool reuse) {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int on = 1;
-    if (reuse) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local = SocketAddress(ip, port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
 
 std::string NextAddress(const std::string& first, std::size_t offset) {
     Ipv4 ip{};
-    if (!ParseIpv4(first, ip) || ip[0] != 127)
-        throw std::runtime_error("not a loopback address: " + first);
+    if (!ParseIpv4(first, ip) || (!IsLoopback(ip) && !IsTestSegment(ip)))
+        throw std::runtime_error("neither a loopback address nor one of 198.18.0.0/24: " + first);
+    const unsigned blockBits = IsLoopback(ip) ? 24 : 8;  // host bits of the block
     uint32_t value = (uint32_t{ip[0]} << 24 | uint32_t{ip[1]} << 16 | uint32_t{ip[2]} << 8 | ip[3]);
     uint64_t next = uint64_t{value} + offset;
-    if ((next >> 24) != 127 || (next & 0xFF) == 0 || (next & 0xFF) == 255)
+    if ((next >> blockBits) != (value >> blockBits) || (next & 0xFF) == 0 || (next & 0xFF) == 255)
         throw std::runtime_error("printer " + std::to_string(offset) + " after " + first +
-                                 " would leave the usable loopback addresses");
-    Ipv4 out{127, static_cast<uint8_t>(next >> 16), static_cast<uint8_t>(next >> 8),
-             static_cast<uint8_t>(next)};
+                                 " would leave the usable addresses of its block");
+    Ipv4 out{static_cast<uint8_t>(next >> 24), static_cast<uint8_t>(next >> 16),
+             static_cast<uint8_t>(next >> 8), static_cast<uint8_t>(next)};
     return FormatIpv4(out);
 }
 
 SimFleet::SimFleet(const FleetOptions& options, const CommandTable& commands) {
+    if (options.listenBroadcast && !InOwnNetworkNamespace())
+        throw std::runtime_error(
+            "listening for broadcasts on every address is only done inside a test's network "
+            "namespace");
     for (std::size_t i = 0; i < options.count; ++i) {
         PrinterSettings settings =
             i < options.settings.size() ? options.settings[i] : PrinterSettings{};
-        printers_.push_back(std::make_unique<SimPrinter>(
-            NextAddress(options.first, i), options.port, commands, std::move(settings)));
+        printers_.push_back(std::make_unique<SimPrinter>(NextAddress(options.first, i),
+                                                         options.port, commands,
+                                                         std::move(settings), options.onCommand));
     }
     if (!options.discovery) return;
-    Ipv4 broadcast{};
-    ParseIpv4(kDiscoveryListenAddress, broadcast);
-    listener_ = BoundUdpSocket(broadcast, kDiscoveryPort, true);
-    if (listener_ < 0) throw std::runtime_error("cannot listen for discovery requests");
-    for (auto& printer : printers_) {
-        Ipv4 own{};
-        ParseIpv4(printer->Address(), own);
-        int fd = BoundUdpSocket(own, 0, false);
-        if (fd < 0) throw std::runtime_error("cannot bind a reply socket to " + printer->Address());
-        replySockets_.push_back(fd);
-    }
+    Ipv4 listen{};
+    ParseIpv4(options.listenBroadcast ? kDiscoveryListenAnyAddress : kDiscoveryListenAddress,
+              listen);
+    listener_ = net::UdpSocket::Bind({listen, kDiscoveryPort}, {.reuseAddress = true});
+    if (!listener_.IsOpen()) throw std::runtime_error("cannot listen for discovery requests");
     responder_ = std::thread([this] { Respond(); });
 }
 
 SimFleet::~SimFleet() {
     stop_ = true;
     if (responder_.joinable()) responder_.join();
-    for (int fd : replySockets_) ::close(fd);
-    if (listener_ >= 0) ::close(listener_);
 }
 
 void SimFleet::Respond() {
     const std::string_view request = kDiscoveryRequest;
     while (!stop_) {
-        pollfd entry{listener_, POLLIN, 0};
-        if (::poll(&entry, 1, 20) <= 0) continue;
-        char datagram[512];
-        sockaddr_in sender{};
-        socklen_t length = sizeof sender;
-        ssize_t got = ::recvfrom(listener_, datagram, sizeof datagram, 0,
-                                 reinterpret_cast<sockaddr*>(&sender), &length);
-        if (got <= 0 || std::string_view(datagram, static_cast<std::size_t>(got)) != request)
+        auto datagram = listener_.Receive(net::Clock::now() + std::chrono::milliseconds(20));
+        if (!datagram) continue;
+        const auto& bytes = datagram->bytes;
+        if (std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()) != request)
             continue;
-        // Answers stay on loopback whoever asked.
-        if ((ntohl(sender.sin_addr.s_addr) >> 24) != 127) continue;
+        const net::Ipv4Endpoint sender = datagram->from;
+        if (!MayAnswer(sender.ip)) continue;
         ++requests_;
-        for (std::size_t i = 0; i < printers_.size(); ++i) {
-            std::string reply = printers_[i]->DiscoveryReply();
-            sockaddr_in target = sender;
-            if (printers_[i]->Settings().mode == NetMode::kWifi)
-                target.sin_port = htons(kDiscoveryPort);
-            ::sendto(replySockets_[i], reply.data(), reply.size(), 0,
-                     reinterpret_cast<sockaddr*>(&target), sizeof target);
+        for (auto& printer : printers_) {
+            // From the printer's own address, which moves when its settings are rewritten.
+            Ipv4 own{};
+            ParseIpv4(printer->Address(), own);
+            net::UdpSocket socket = net::UdpSocket::Bind({own, 0});
+            if (!socket.IsOpen()) continue;
+            const std::string reply = printer->DiscoveryReply();
+            net::Ipv4Endpoint target = sender;
+            if (printer->Settings().mode == NetMode::kWifi) target.port = kDiscoveryPort;
+            socket.SendTo(target, reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
         }
     }
 }
