@@ -127,6 +127,12 @@ TEST(SimProtocol, MalformedFramesAreSkippedNotWaitedFor) {
 }
 
 TEST(SimFleet, AddressesStayOnLoopbackOrTheTestSegment) {
+    Ipv4 ip{};
+    EXPECT_TRUE(ParseIpv4("127.0.8.0", ip));
+    EXPECT_EQ(ip, (Ipv4{127, 0, 8, 0}));
+    for (const char* bad : {"127.0.8", "127.0.8.1.", "127.0.8.01", " 127.0.8.1", "127.0.8.256",
+                            "127.0.8.-1", "127.0.8.1 ", "127..8.1", "", "0x7f.0.0.1"})
+        EXPECT_FALSE(ParseIpv4(bad, ip)) << bad;
     EXPECT_EQ(NextAddress("127.0.0.10", 3), "127.0.0.13");
     EXPECT_EQ(NextAddress("198.18.0.11", 2), "198.18.0.13");
     EXPECT_THROW(NextAddress("198.18.0.250", 5), std::runtime_error);  // ends in .255
