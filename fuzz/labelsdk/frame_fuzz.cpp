@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result == 0 && (count == 0 || buffer[static_cast<size_t>(start + count - 1)] != endByte)) {
         std::abort();
     }
+    // Bytes kept after the frame would carry over into the next input.
+    printer->unread.clear();
     printer->port = nullptr;
     return 0;
 }

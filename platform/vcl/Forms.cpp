@@ -118,7 +118,16 @@ void TForm::BringToFront() {
 
 intptr_t TForm::Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     TMessage message{msg, wParam, lParam, 0};
-    WndProc(message);
+    const bool minimising = msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE;
+    const bool wasMinimising = minimising_;
+    minimising_ = minimising_ || minimising;
+    try {
+        WndProc(message);
+    } catch (...) {
+        minimising_ = wasMinimising;
+        throw;
+    }
+    minimising_ = wasMinimising;
     return message.Result;
 }
 
@@ -172,6 +181,12 @@ void TForm::SetActiveControl(TControl* control) {
 
 void TForm::VisibleChanging(bool visible) {
     if (visible == TControl::Visible()) return;
+    if (!visible && minimising_ && !Application->GetBackend().HasNotificationArea()) {
+        // Hidden, the window could not come back without a notification area: it is
+        // minimised as usual instead.
+        SetWindowState(TWindowState::wsMinimized);
+        return;
+    }
     if (!visible) {
         visible_ = false;
         Changed(Change::Visible);

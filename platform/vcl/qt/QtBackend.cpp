@@ -5,7 +5,8 @@
 // - the loop (QApplication::exec until Terminate), wake from any thread, ProcessEvents
 // - one widget per control (QtPeers.cpp) at the model's pixel geometry, input fed back through
 //   vcl/Input.h, focus changes followed
-// - message boxes with the platform's flags and answers, the default error display
+// - message boxes with the platform's flags and answers, the default error display (on the
+//   offscreen platform: written to the error stream and answered by the default button)
 // - the popup menu at a screen point
 // - timers as precise QTimers
 // - screen, work area, cursor position
@@ -194,11 +195,16 @@ class QtBackend : public Backend {
             std::fprintf(stderr, "%s\n", win::Utf16ToAnsi(text).c_str());
             return;
         }
-        MessageBox(TMessageBoxRequest{text, Application->Title, MB_OK | MB_ICONERROR});
+        const String title = Application->Title.empty()
+                                 ? FromQString(QCoreApplication::applicationName())
+                                 : Application->Title;
+        MessageBox(TMessageBoxRequest{text, title, MB_OK | MB_ICONERROR});
     }
 
     int MessageBox(const TMessageBoxRequest& request) override {
-        if (!qtApp_) {
+        // A box no one can see (no window system, or the offscreen platform of tests and CI)
+        // goes to the error stream and takes its default button instead of waiting forever.
+        if (!qtApp_ || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
             std::fprintf(stderr, "%s\n", win::Utf16ToAnsi(request.Text).c_str());
             return MessageBoxDefaultAnswer(request.Flags);
         }
@@ -383,6 +389,13 @@ String NativeText(const TControl& control) {
 bool NativeVisible(const TControl& control) {
     const QWidget* widget = WidgetOf(control);
     return widget != nullptr && widget->isVisible();
+}
+
+TPoint NativeScreenCentre(const TControl& control) {
+    const QWidget* widget = WidgetOf(control);
+    if (widget == nullptr) return TPoint{};
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    return TPoint{at.x(), at.y()};
 }
 
 void PostNativeClick(const TControl& control) {

@@ -16,6 +16,8 @@ TRect NativeGeometry(const TControl& control);
 String NativeText(const TControl& control);
 // Whether the native widget is shown.
 bool NativeVisible(const TControl& control);
+// The centre of the control's widget on the screen (for tools that drive the real pointer).
+TPoint NativeScreenCentre(const TControl& control);
 // Queues a press and release of the left mouse button at the centre of the control's widget,
 // as the window system delivers a click: it is served by the next pass of the event loop.
 void PostNativeClick(const TControl& control);

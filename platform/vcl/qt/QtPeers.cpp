@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -95,7 +94,7 @@ class WidgetPeer : public Peer {
                 ShowLook();
                 break;
             case Change::Focus:
-                widget_->setFocus(Qt::OtherFocusReason);
+                ShowFocus();
                 break;
             case Change::Parent:
                 Reparent();
@@ -139,6 +138,7 @@ class WidgetPeer : public Peer {
         widget_->setGeometry(control_.Left(), control_.Top(), control_.Width(), control_.Height());
     }
     virtual void ShowVisible() { widget_->setVisible(control_.Visible()); }
+    virtual void ShowFocus() { widget_->setFocus(Qt::OtherFocusReason); }
     virtual void ShowCaption() {}
     virtual void ShowKind(Change, int) {}
     // Which palette role the control's colour paints: the background of boxes that hold text,
@@ -230,14 +230,7 @@ class FormPeer : public WidgetPeer {
 
     void ShowVisible() override {
         if (form_.Visible()) {
-            hiddenAsMinimised_ = false;
             ShowWindowState();
-            return;
-        }
-        if (minimisingByOperator_ && !QSystemTrayIcon::isSystemTrayAvailable()) {
-            // No notification area to come back from: the window is minimised instead.
-            hiddenAsMinimised_ = true;
-            widget_->showMinimized();
             return;
         }
         widget_->hide();
@@ -245,6 +238,12 @@ class FormPeer : public WidgetPeer {
     }
 
     void ShowCaption() override { widget_->setWindowTitle(ToQString(form_.Caption())); }
+
+    // The form to the front (BringToFront).
+    void ShowFocus() override {
+        widget_->raise();
+        widget_->activateWindow();
+    }
 
     void ShowKind(Change what, int) override {
         switch (what) {
@@ -348,16 +347,8 @@ class FormPeer : public WidgetPeer {
 
     void OperatorChangedState() {
         const bool minimised = widget_->isMinimized();
-        if (hiddenAsMinimised_ && !minimised) {
-            // Back from the task bar after a minimise that stood in for hiding: shown again.
-            hiddenAsMinimised_ = false;
-            Application->Dispatch([this] { form_.Show(); });
-            return;
-        }
         if (minimised && form_.WindowState() != TWindowState::wsMinimized) {
-            minimisingByOperator_ = true;
             input::Minimize(form_);
-            minimisingByOperator_ = false;
             const Updating guard(updating_);
             if (form_.Visible() && form_.WindowState() != TWindowState::wsMinimized)
                 ShowWindowState();  // the form refused to be minimised
@@ -369,8 +360,6 @@ class FormPeer : public WidgetPeer {
     }
 
     TForm& form_;
-    bool minimisingByOperator_ = false;
-    bool hiddenAsMinimised_ = false;
 };
 
 class LabelPeer : public WidgetPeer {
@@ -467,10 +456,20 @@ class EditPeer : public WidgetPeer {
     TEdit& edit_;
 };
 
+// A check box that takes a click anywhere on its rectangle, as the platform's does (Qt's takes
+// it only on the mark and the caption).
+class WholeCheckBox : public QCheckBox {
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    bool hitButton(const QPoint& at) const override { return rect().contains(at); }
+};
+
 class CheckBoxPeer : public WidgetPeer {
   public:
     explicit CheckBoxPeer(TCheckBox& box)
-        : WidgetPeer(box, new QCheckBox(HostFor(box))), box_(box) {
+        : WidgetPeer(box, new WholeCheckBox(HostFor(box))), box_(box) {
         QObject::connect(&Box(), &QCheckBox::clicked, [this](bool checked) {
             if (!updating_) input::CheckBoxClicked(box_, checked);
         });

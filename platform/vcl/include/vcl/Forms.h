@@ -80,7 +80,9 @@ class TForm : public TControl {
 
     // Window messages: Perform sends one to WndProc and answers its Result. WndProc passes
     // what it does not handle to DefWindowProc, the system's default handling (for
-    // WM_SYSCOMMAND: SC_MINIMIZE minimises, SC_RESTORE restores, SC_CLOSE closes).
+    // WM_SYSCOMMAND: SC_MINIMIZE minimises, SC_RESTORE restores, SC_CLOSE closes). A form that
+    // hides itself while it handles SC_MINIMIZE on a desktop without a notification area is
+    // minimised instead, so that it can come back.
     intptr_t Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam);
     virtual void WndProc(TMessage& message);
     void DefWindowProc(TMessage& message);
@@ -114,6 +116,7 @@ class TForm : public TControl {
     TWindowState windowState_ = TWindowState::wsNormal;
     TControl* activeControl_ = nullptr;
     bool centred_ = false;
+    bool minimising_ = false;  // a minimise command is being handled
 };
 
 class TApplication : public TComponent {
