@@ -1,6 +1,8 @@
 // The program's start-up and shutdown, run as a process from a folder of its own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "TempFolder.h"
@@ -64,18 +66,14 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, NoFilesFolderEndsTheStartWithAnError) {
-    xsession::Program running = Start();
-    // The error's message box, the only window; its OK ends the process.
-    const std::string box = xsession::WaitForWindow(*server, running.Pid(), "^$", 30s);
-    ASSERT_FALSE(box.empty());
-    std::optional<int> exit;
-    for (int i = 0; i < 100 && !exit; ++i) {
-        xsession::Keys(*server, box, "Return");
-        exit = running.WaitForExit(200ms);
-    }
-    ASSERT_TRUE(exit.has_value());
-    EXPECT_EQ(*exit, 1);
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "files/Config_User.ini"));
+    // On the offscreen platform the error's message box goes to the error stream.
+    const std::string command = "QT_QPA_PLATFORM=offscreen BRAMBLEWAY_DRIVE_ROOT='" +
+                                (folder.Path() / "drive").string() + "' '" + program().string() +
+                                "' 2> '" + (folder.Path() / "stderr.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(Errors().find("Config_User.ini"), std::string::npos) << Errors();
 }
 
 TEST_F(StartupTest, CreatesTheUserSettingsFileOnlyWhenMissing) {

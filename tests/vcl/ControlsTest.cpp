@@ -270,19 +270,19 @@ TEST_F(VclTest, NotificationIconIsAddedOnceAndCallsItsWindowBack) {
     data.uFlags = vcl::NIF_MESSAGE | vcl::NIF_ICON | vcl::NIF_TIP;
     data.uCallbackMessage = 1125;
     EXPECT_TRUE(vcl::HasNotificationArea());
-    EXPECT_TRUE(vcl::Shell_NotifyIconW(vcl::NIM_ADD, data));
-    EXPECT_FALSE(vcl::Shell_NotifyIconW(vcl::NIM_ADD, data));  // a second showing
+    EXPECT_TRUE(vcl::Shell_NotifyIcon(vcl::NIM_ADD, data));
+    EXPECT_FALSE(vcl::Shell_NotifyIcon(vcl::NIM_ADD, data));  // a second showing
     EXPECT_EQ(backend().TrayIcons().size(), 1u);
     EXPECT_TRUE(backend().ClickTrayIcon(1, vcl::WM_LBUTTONDOWN));
     EXPECT_TRUE(backend().ClickTrayIcon(1, vcl::WM_RBUTTONDOWN));
     EXPECT_FALSE(backend().ClickTrayIcon(2, vcl::WM_LBUTTONDOWN));
     EXPECT_EQ(mouse, (std::vector<intptr_t>{vcl::WM_LBUTTONDOWN, vcl::WM_RBUTTONDOWN}));
-    EXPECT_TRUE(vcl::Shell_NotifyIconW(vcl::NIM_DELETE, data));
+    EXPECT_TRUE(vcl::Shell_NotifyIcon(vcl::NIM_DELETE, data));
     EXPECT_TRUE(backend().TrayIcons().empty());
 
     backend().SetHasNotificationArea(false);
     EXPECT_FALSE(vcl::HasNotificationArea());
-    EXPECT_FALSE(vcl::Shell_NotifyIconW(vcl::NIM_ADD, data));
+    EXPECT_FALSE(vcl::Shell_NotifyIcon(vcl::NIM_ADD, data));
     backend().SetHasNotificationArea(true);
 }
 

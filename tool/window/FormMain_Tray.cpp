@@ -67,8 +67,9 @@ void TfrmMain_UDP::AddTrayIcon() {
 }
 
 void TfrmMain_UDP::WMSysCommand(TMessage& message) {
-    // Without a notification area a hidden window could not come back: it minimises instead.
-    if (message.WParam == SC_MINIMIZE && HasNotificationArea()) {
+    // Hidden, not minimised: the icon is the way back (without a notification area the
+    // toolkit minimises the window instead).
+    if (message.WParam == SC_MINIMIZE) {
         Hide();
         return;
     }

@@ -73,11 +73,11 @@ void CheckDisplay() {
 
 // Pixels at 96 dots per inch, whatever the screen says.
 void ForceDpi96() {
-    ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    ::setenv("QT_SCALE_FACTOR", "1", 1);
-    ::setenv("QT_FONT_DPI", "96", 1);
-    ::unsetenv("QT_SCREEN_SCALE_FACTORS");
-    ::unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    qputenv("QT_FONT_DPI", "96");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
 }
 
 QMessageBox::Icon IconOf(unsigned flags) {

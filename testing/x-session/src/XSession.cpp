@@ -143,6 +143,7 @@ Program::Program(const XServer& server, const std::string& path,
     bool ownDisplay = false;
     for (const auto& [name, value] : environment) ownDisplay |= name == "DISPLAY";
     if (!ownDisplay) all.emplace_back("DISPLAY", server.Display());
+    all.emplace_back("LSAN_OPTIONS", "suppressions=" XSESSION_LSAN_SUPPRESSIONS);
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
     try {

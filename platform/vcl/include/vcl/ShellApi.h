@@ -31,9 +31,11 @@ struct TNotifyIconData {
     char16_t szTip[128] = {};  // zero-terminated
 };
 
-// NIM_ADD, NIM_MODIFY or NIM_DELETE for the icon (Wnd, uID). Answers false when the desktop
-// has no notification area, an icon to add exists already, or one to change or remove does not.
-bool Shell_NotifyIconW(uint32_t message, const TNotifyIconData& data);
+// The shell's call for the icon (named, as the other stand-ins, without the W of the wide
+// Windows call): NIM_ADD, NIM_MODIFY or NIM_DELETE for the icon (Wnd, uID). Answers false when the
+// desktop has no notification area, an icon to add exists already, or one to change or remove does
+// not.
+bool Shell_NotifyIcon(uint32_t message, const TNotifyIconData& data);
 
 // Whether the desktop has a notification area at all.
 bool HasNotificationArea();

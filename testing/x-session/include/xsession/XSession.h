@@ -46,6 +46,7 @@ class Program {
   public:
     // Starts the program on the display (unless the variables name another DISPLAY), in its
     // own folder, with these extra variables; its standard error goes to the file `errors`.
+    // LeakSanitizer, in a sanitizer build, is told of the desktop libraries' own leaks.
     Program(const XServer& server, const std::string& path, const std::vector<std::string>& args,
             const Environment& environment, const std::string& errors);
     // Ends the program when it still runs.
