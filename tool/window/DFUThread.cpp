@@ -64,6 +64,7 @@ struct Launcher {
     std::mutex lock;
     int running = 0;
     int peak = 0;
+    int64_t started = 0;
     std::deque<std::unique_ptr<TDFUThread>> waiting;
     std::size_t waitingChars = 0;
 };
@@ -76,6 +77,10 @@ Launcher& Workers() {
 // Starts the worker when it may run; false when the window is closing (it is then freed).
 bool Launch(std::unique_ptr<TDFUThread> worker) {
     if (!handoff::Enlist()) return false;
+    {
+        std::lock_guard guard(Workers().lock);
+        ++Workers().started;
+    }
     worker.release()->Start();  // frees itself
     return true;
 }
@@ -138,6 +143,8 @@ void TDFUThread::Execute() {
             handoff::Discharge();
         }
     } ending;
+    // A text that is no IPv4 address never opens a link: trying again could not change that.
+    if (!IsIpv4Text(FIP)) return;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         if (attempt > 0 && !PauseBeforeRetry()) return;
         if (!TakeTurn()) return;
@@ -250,7 +257,6 @@ void TDFUThread::ReadWifi(PrinterRow& row, const String& mac, const String& stat
 }
 
 void StartDiscoveryWorker(std::unique_ptr<TDFUThread> worker) {
-    if (!IsIpv4Text(worker->IP())) return;
     Launcher& launcher = Workers();
     {
         std::lock_guard guard(launcher.lock);
@@ -287,4 +293,9 @@ int RunningDiscoveryWorkers() {
 int PeakDiscoveryWorkers() {
     std::lock_guard guard(Workers().lock);
     return Workers().peak;
+}
+
+int64_t StartedDiscoveryWorkers() {
+    std::lock_guard guard(Workers().lock);
+    return Workers().started;
 }

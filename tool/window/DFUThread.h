@@ -39,7 +39,6 @@ class TDFUThread : public vcl::TThread {
     void SetMAC(const String& value) { FMAC = value; }
     void SetStatusWord(const String& value) { FStatusWord = value; }
     void SetFields(const DiscoveryReply& reply);
-    const String& IP() const { return FIP; }
 
     // Characters of the reply's fields: what a waiting worker holds.
     std::size_t FieldSize() const;
@@ -70,15 +69,16 @@ class TDFUThread : public vcl::TThread {
 
 // Starts the worker (main thread). At most kMaxRunningWorkers run at a time; later ones wait,
 // suspended, in order of arrival, and start as running ones end. A worker beyond
-// kMaxWaitingWorkers waiting ones or kMaxWaitingChars characters of waiting fields is dropped,
-// and so is one whose IP field is no IPv4 address (its link could never open). Nothing starts
-// while the window is closing.
+// kMaxWaitingWorkers waiting ones or kMaxWaitingChars characters of waiting fields is dropped.
+// Nothing starts while the window is closing.
 constexpr int kMaxRunningWorkers = 16;
 constexpr std::size_t kMaxWaitingWorkers = 512;
 constexpr std::size_t kMaxWaitingChars = std::size_t{2} << 20;
 void StartDiscoveryWorker(std::unique_ptr<TDFUThread> worker);
 // Frees the workers that wait to start (main thread, at the window's teardown).
 void DropWaitingWorkers();
-// How many discovery workers run now, and the most that ran at once (any thread).
+// How many discovery workers run now, the most that ran at once, and how many were started in
+// all (any thread).
 int RunningDiscoveryWorkers();
 int PeakDiscoveryWorkers();
+int64_t StartedDiscoveryWorkers();
