@@ -1,0 +1,68 @@
+// The main window with simulated printers on loopback: scans, datagrams handed to the server's
+// read event, and waits that keep the window handling its messages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DFUThread.h"
+#include "WindowFixture.h"
+#include "mdlFunction.h"
+#include "printersim/SimFleet.h"
+
+class DiscoveryFixture : public WindowFixture {
+  protected:
+    static printersim::CommandTable Commands() {
+        return printersim::LoadCommandTable(BRAMBLEWAY_FILES_DIR);
+    }
+    // Printers from `first` on, one per entry of `settings`.
+    void StartPrinters(const std::string& first, std::vector<printersim::PrinterSettings> settings,
+                       bool discovery = true) {
+        printersim::FleetOptions options;
+        options.first = first;
+        options.count = settings.size();
+        options.discovery = discovery;
+        options.settings = std::move(settings);
+        printers = std::make_unique<printersim::SimFleet>(options, Commands());
+    }
+
+    // Waits while the window handles its messages.
+    static bool PumpUntil(const std::function<bool()>& done,
+                          std::chrono::seconds patience = std::chrono::seconds(30)) {
+        const auto until = std::chrono::steady_clock::now() + patience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            vcl::Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        vcl::Application->ProcessMessages();
+        return true;
+    }
+    // Until every discovery worker has ended and its row is in the list.
+    static bool WorkersDone() {
+        return PumpUntil([] { return RunningDiscoveryWorkers() == 0; });
+    }
+
+    void SetWifiMode() { vcl::input::ClickItem(*window->NetRadio, 1); }
+    void Scan() {
+        vcl::Application->Dispatch([this] { vcl::input::Click(*window->btnSet); });
+    }
+    // A datagram as the server's read event gets it.
+    void Deliver(const std::string& text) {
+        const BArr bytes(text.begin(), text.end());
+        vcl::Application->Dispatch([&] { window->IdUDPServer1UDPRead(bytes); });
+    }
+
+    int Rows() const { return window->lvPortList->ItemCount(); }
+    // The row of the IP address, or null.
+    const vcl::TListItem* RowOf(const String& ip) const {
+        for (int i = 0; i < Rows(); ++i) {
+            if (window->lvPortList->Item(i)->SubItems[1] == ip) return window->lvPortList->Item(i);
+        }
+        return nullptr;
+    }
+    static String Text(const std::string& text) { return String(text.begin(), text.end()); }
+    static String Lang(const char16_t* key) { return ReadIniText(LangFileName, LangID, key); }
+
+    std::unique_ptr<printersim::SimFleet> printers;
+};
