@@ -1,8 +1,6 @@
 // The program's start-up and shutdown, run as a process from a folder of its own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "TempFolder.h"
@@ -23,7 +21,9 @@ class StartupTest : public ::testing::Test {
         std::filesystem::copy_file(BRAMBLEWAY_PROGRAM, program());
         server = std::make_unique<xsession::XServer>();
     }
-    std::filesystem::path program() const { return folder.Path() / "BramblewayForPOS"; }
+    std::filesystem::path program() const {
+        return folder.Path() / std::filesystem::path(BRAMBLEWAY_PROGRAM).filename();
+    }
     // The language file and the icon, so that the window shows its usual texts.
     void AddWindowFiles() {
         std::filesystem::create_directories(folder.Path() / "files");
@@ -58,12 +58,9 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, NoFilesFolderEndsTheStartWithAnError) {
     // On the offscreen platform the error's message box goes to the error stream.
-    const std::string command = "QT_QPA_PLATFORM=offscreen BRAMBLEWAY_DRIVE_ROOT='" +
-                                (folder.Path() / "drive").string() + "' '" + program().string() +
-                                "' 2> '" + (folder.Path() / "stderr.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+    const ScopedEnv driveRoot("BRAMBLEWAY_DRIVE_ROOT", (folder.Path() / "drive").string());
+    EXPECT_EQ(testsupport::RunProgram(program(), {}, folder.Path() / "stderr.txt"), 1);
     EXPECT_NE(Errors().find("Config_User.ini"), std::string::npos) << Errors();
 }
 

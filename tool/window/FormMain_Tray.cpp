@@ -63,7 +63,7 @@ void TfrmMain_UDP::AddTrayIcon() {
     const size_t length = std::min(tip.size(), std::size(TrayIconData.szTip) - 1);
     std::copy_n(tip.begin(), length, TrayIconData.szTip);
     // Already there on a later showing: the call then changes nothing.
-    Shell_NotifyIconW(NIM_ADD, TrayIconData);
+    Shell_NotifyIcon(NIM_ADD, TrayIconData);
 }
 
 void TfrmMain_UDP::WMSysCommand(TMessage& message) {
@@ -120,6 +120,6 @@ void TfrmMain_UDP::FormCloseQuery(TComponent*, bool& canClose) {
     PrinterViewPath = FilesPath + u"PrinterView.txt";
     StoreSavedView();  // a file error refuses the close and reaches the error display
     win::Sleep(kBeforeIconRemovalMs);
-    Shell_NotifyIconW(NIM_DELETE, TrayIconData);
+    Shell_NotifyIcon(NIM_DELETE, TrayIconData);
     canClose = true;
 }
