@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 #include "SocketBackend.h"
 #include "Wait.h"
@@ -109,7 +110,13 @@ bool UdpServer::Start(uint16_t port, Dispatcher dispatch) {
     }
     dispatch_ = std::move(dispatch);
     stop_ = false;
-    thread_ = std::thread([this] { Receive(); });
+    try {
+        thread_ = std::thread([this] { Receive(); });
+    } catch (const std::system_error&) {
+        socket_.Close();
+        wake_.Close();
+        return false;
+    }
     return true;
 }
 
@@ -130,11 +137,11 @@ void UdpServer::Receive() {
         std::size_t ready = 0;
         if (!WaitUntil(sockets, 2, Readiness::kReadable, Clock::now() + kServerWaitStep, ready))
             continue;
-        if (ready != 0) {
-            wake_.Receive(kNoWait);  // a stray byte from elsewhere must not keep waking it
-            continue;
-        }
         try {
+            if (ready != 0) {
+                wake_.Receive(kNoWait);  // a stray byte from elsewhere must not keep waking it
+                continue;
+            }
             auto datagram = socket_.Receive(kNoWait);
             if (datagram && !stop_) dispatch_(std::move(*datagram));
         } catch (...) {
