@@ -103,19 +103,18 @@ bool UdpServer::Start(uint16_t port, Dispatcher dispatch) {
     if (Active()) return false;
     socket_ = UdpSocket::Bind({{0, 0, 0, 0}, port}, {.reuseAddress = true});
     wake_ = UdpSocket::Bind({kLoopback, 0});
-    if (!socket_.IsOpen() || !wake_.IsOpen()) {
+    const auto fail = [this] {
         socket_.Close();
         wake_.Close();
         return false;
-    }
+    };
+    if (!socket_.IsOpen() || !wake_.IsOpen()) return fail();
     dispatch_ = std::move(dispatch);
     stop_ = false;
     try {
         thread_ = std::thread([this] { Receive(); });
     } catch (const std::system_error&) {
-        socket_.Close();
-        wake_.Close();
-        return false;
+        return fail();
     }
     return true;
 }
