@@ -1,15 +1,14 @@
 // Ports of a handle and raw input and output over them.
 #include "port_io.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "export.h"
 #include "text_convert.h"
 #include "vexaio/vexaio.h"
 #include "win/CodePage.h"
+#include "win/SysTime.h"
 
 namespace larkwire {
 namespace {
@@ -141,7 +140,7 @@ LARKWIRE_API int QelReadDataEOF(void* handle, uint8_t* buffer, int start, int en
         if (result != 0) break;
         found = frame.Take(scratch, got < 0 ? 0 : got > size ? size : got);
         if (found) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(QEL_READ_POLL_MS));
+        win::Sleep(QEL_READ_POLL_MS);
     }
     *outCount = frame.count;
     std::free(scratch);
