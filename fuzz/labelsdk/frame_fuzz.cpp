@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     // One pause of the poll interval after every poll that neither ends the frame nor fails.
-    const size_t pauses = result == QEL_ERR_IO_READ_TIMEOUT ? port.poll : port.poll - 1;
+    const size_t pauses =
+        result == QEL_ERR_IO_READ_TIMEOUT || port.poll == 0 ? port.poll : port.poll - 1;
     const std::vector<uint32_t> sleeps = clock.Sleeps();
     if (sleeps != std::vector<uint32_t>(pauses, larkwire::QEL_READ_POLL_MS)) std::abort();
     printer->port = nullptr;
