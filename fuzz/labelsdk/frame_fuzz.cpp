@@ -77,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         result == QEL_ERR_IO_READ_TIMEOUT || port.poll == 0 ? port.poll : port.poll - 1;
     const std::vector<uint32_t> sleeps = clock.Sleeps();
     if (sleeps != std::vector<uint32_t>(pauses, larkwire::QEL_READ_POLL_MS)) std::abort();
+    // Bytes kept after the frame would carry over into the next input.
+    printer->unread.clear();
     printer->port = nullptr;
     return 0;
 }

@@ -142,7 +142,8 @@ int QEL_CALL QelPrinterCreatorW(void** outHandle, const QelWChar* model);
 int QEL_CALL QelPrinterDestroy(void* handle);
 
 /* Raw input and output. QelReadDataEOF reads one frame: the bytes after beginByte (0: from the
- * next byte on) up to and including endByte, into buffer[start] .. buffer[end - 1]. */
+ * next byte on) up to and including endByte, into buffer[start] .. buffer[end - 1]. Bytes that
+ * arrived after the end byte are kept for the next QelReadDataEOF or QelReadData on the port. */
 int QEL_CALL QelReadData(void* handle, void* buffer, int length, int* outRead);
 int QEL_CALL QelReadDataEOF(void* handle, uint8_t* buffer, int start, int end, uint8_t beginByte,
                             uint8_t endByte, int* outCount);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 #include "cpcl_format.h"
 #include "cpcl_run.h"
@@ -30,13 +31,21 @@ QelPrinter* CpclEnter(void* handle, int& result, std::initializer_list<const voi
 
 namespace {
 
+// More UTF-16 units than this convert to a text longer than any command line: a unit becomes
+// at least one byte, a surrogate pair at least one. The formatter answers the cut text as it
+// would the whole one, so only this much is converted.
+constexpr int kWideTextUnitsUsed = 2 * static_cast<int>(QEL_CPCL_LONG_LINE_SIZE);
+
+// The body of every text-command export.
 template <typename Command>
 int CpclRun(void* handle, const Command& command, std::initializer_list<const void*> pointers) {
-    int result = 0;
-    QelPrinter* printer = CpclEnter(handle, result, pointers);
-    if (printer == nullptr) return result;
-    return CpclRunBody(*printer, [&command](QelLabelContext& context) {
-        return CpclAppendCommand(&context, command);
+    return CpclGuard([&] {
+        int result = 0;
+        QelPrinter* printer = CpclEnter(handle, result, pointers);
+        if (printer == nullptr) return result;
+        return CpclRunBody(*printer, [&command](QelLabelContext& context) {
+            return CpclAppendCommand(&context, command);
+        });
     });
 }
 
@@ -49,22 +58,28 @@ int CpclRun(void* handle, const Command& command) {
 // The buffer is as large as the converted text needs: a code page may take three bytes for
 // one UTF-16 unit (UTF-8 does, for every Chinese character).
 template <typename MakeCommand>
-int CpclRunWide(void* handle, const QelWChar* text, MakeCommand makeCommand) {
+int CpclConvertAndRun(void* handle, const QelWChar* text, MakeCommand makeCommand) {
     int result = 0;
     if (CpclEnter(handle, result, {text}) == nullptr) return result;
     if (QelCpclStatus != 0) return QelCpclStatus;
     const auto* wide = reinterpret_cast<const char16_t*>(text);
-    const int units = QelWideLength(wide);
+    const int units = QelWideLength(wide, kWideTextUnitsUsed);
     const int needed = win::WideCharToMultiByte(win::CP_ACP, 0, wide, units, nullptr, 0);
     if (needed == INT_MAX) return QelCpclStatus = QEL_ERR_BUFFER;
     const int bufferSize = std::max(needed, 0) + 1;
-    auto* converted = static_cast<char*>(std::calloc(static_cast<size_t>(bufferSize), 1));
+    std::unique_ptr<char, decltype(&std::free)> converted(
+        static_cast<char*>(std::calloc(static_cast<size_t>(bufferSize), 1)), &std::free);
     if (converted == nullptr) return QelCpclStatus = QEL_ERR_NO_MEMORY;
     // The last of the zeroed bytes stays the converted text's terminating zero.
-    QelCpclStatus = QelWideToAnsi(converted, bufferSize - 1, wide, units, 0, nullptr);
-    if (QelCpclStatus == 0) QelCpclStatus = CpclRun(handle, makeCommand(converted));
-    std::free(converted);
+    QelCpclStatus = QelWideToAnsi(converted.get(), bufferSize - 1, wide, units, 0, nullptr);
+    if (QelCpclStatus == 0) QelCpclStatus = CpclRun(handle, makeCommand(converted.get()));
     return QelCpclStatus;
+}
+
+// The body of every W text-command export.
+template <typename MakeCommand>
+int CpclRunWide(void* handle, const QelWChar* text, MakeCommand makeCommand) {
+    return CpclGuard([&] { return CpclConvertAndRun(handle, text, makeCommand); });
 }
 
 }  // namespace

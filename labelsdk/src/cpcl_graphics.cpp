@@ -1,7 +1,6 @@
 // The three image functions and their append steps.
 #include "cpcl_graphics.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +15,9 @@ namespace {
 
 // Room for a path in UTF-16 units, its terminating zero included.
 constexpr int kPathUnits = 260;
+// A code page takes at most four bytes for a character, and a character becomes at least one
+// UTF-16 unit: a longer path needs more units than the room holds, and is not converted.
+constexpr size_t kPathBytesUsed = 4 * (kPathUnits - 1);
 
 struct FreeDeleter {
     void operator()(uint8_t* bytes) const { std::free(bytes); }
@@ -73,35 +75,41 @@ int CpclAppendImageFile(QelLabelContext* context, int32_t vertical, int32_t x, i
 using namespace larkwire;
 
 LARKWIRE_API int CPCL_AddImageW(void* handle, int vertical, int x, int y, const QelWChar* path) {
-    int result = 0;
-    QelPrinter* printer = CpclEnter(handle, result, {path});
-    if (printer == nullptr) return result;
-    return CpclRunBody(*printer, [&](QelLabelContext& context) {
-        return CpclAppendImageFile(&context, vertical, x, y,
-                                   reinterpret_cast<const char16_t*>(path));
+    return CpclGuard([&] {
+        int result = 0;
+        QelPrinter* printer = CpclEnter(handle, result, {path});
+        if (printer == nullptr) return result;
+        return CpclRunBody(*printer, [&](QelLabelContext& context) {
+            return CpclAppendImageFile(&context, vertical, x, y,
+                                       reinterpret_cast<const char16_t*>(path));
+        });
     });
 }
 
 LARKWIRE_API int CPCL_AddImageA(void* handle, int vertical, int x, int y, const char* path) {
-    int result = 0;
-    if (CpclEnter(handle, result, {path}) == nullptr) return result;
-    const size_t bytes = std::strlen(path);
-    char16_t converted[kPathUnits] = {};
-    int units = 0;
-    // The one way out of a latched status: a path that converts clears it.
-    QelCpclStatus = bytes > INT_MAX ? QEL_ERR_BUFFER
-                                    : QelAnsiToWide(converted, kPathUnits - 1, path,
-                                                    static_cast<int>(bytes), 0, &units);
-    if (QelCpclStatus != 0) return QelCpclStatus;
-    return CPCL_AddImageW(handle, vertical, x, y, reinterpret_cast<const QelWChar*>(converted));
+    return CpclGuard([&] {
+        int result = 0;
+        if (CpclEnter(handle, result, {path}) == nullptr) return result;
+        const size_t bytes = strnlen(path, kPathBytesUsed + 1);
+        char16_t converted[kPathUnits] = {};
+        int units = 0;
+        // The one way out of a latched status: a path that converts clears it.
+        QelCpclStatus = bytes > kPathBytesUsed ? QEL_ERR_BUFFER
+                                               : QelAnsiToWide(converted, kPathUnits - 1, path,
+                                                               static_cast<int>(bytes), 0, &units);
+        if (QelCpclStatus != 0) return QelCpclStatus;
+        return CPCL_AddImageW(handle, vertical, x, y, reinterpret_cast<const QelWChar*>(converted));
+    });
 }
 
 LARKWIRE_API int CPCL_AddImageData(void* handle, int vertical, int bytesPerRow, int height, int x,
                                    int y, const uint8_t* rows) {
-    int result = 0;
-    QelPrinter* printer = CpclEnter(handle, result, {rows});
-    if (printer == nullptr) return result;
-    return CpclRunBody(*printer, [&](QelLabelContext& context) {
-        return CpclAppendImageData(&context, vertical, bytesPerRow, height, x, y, rows);
+    return CpclGuard([&] {
+        int result = 0;
+        QelPrinter* printer = CpclEnter(handle, result, {rows});
+        if (printer == nullptr) return result;
+        return CpclRunBody(*printer, [&](QelLabelContext& context) {
+            return CpclAppendImageData(&context, vertical, bytesPerRow, height, x, y, rows);
+        });
     });
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "label_context.h"
+#include "larkwire.h"
 #include "port_io.h"
 #include "printer.h"
 
@@ -27,6 +28,18 @@ int CpclRunBody(QelPrinter& printer, Append append) {
     QelCpclStatus = append(*printer.context);
     if (QelCpclStatus == 0) QelCpclStatus = QelPortFlush(&printer);
     return QelCpclStatus;
+}
+
+// The boundary of every CPCL export. The calls inside throw only when memory runs out; that
+// is answered and latched as QEL_ERR_NO_MEMORY, as a failed conversion buffer is. The entry
+// checks throw nothing, so a throw always comes after them.
+template <typename Body>
+int CpclGuard(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return QelCpclStatus = QEL_ERR_NO_MEMORY;
+    }
 }
 
 }  // namespace larkwire

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "boundary.h"
 #include "error_table.h"
 #include "export.h"
 #include "text_convert.h"
@@ -14,18 +16,29 @@
 namespace larkwire {
 namespace {
 
-// Longer than every table text.
+// Longer than every table and message text.
 constexpr int kTextUnits = 255;
+constexpr int kAnsiRoom = kTextUnits * 4 + 1;
 
-// What the system answers for a code it has no text for.
+// What the system answers for a code it has no text for, and for too little room.
 constexpr int kErrorMessageNotFound = 317;
 constexpr int kErrorInsufficientBuffer = 122;
 
+// Language identifiers: the primary language in the low ten bits, the sublanguage above.
+constexpr int kLanguageEnglish = 9;
+constexpr int kSublanguageDefaultBits = 0x400;  // alone: the user's default language
+constexpr int kSublanguageChinaPrc = 2;
+constexpr int kSublanguageChinaSingapore = 4;
+
 // The user's default language: the platform layer keeps one default language for system and
 // user alike (the locale's), so its system call serves.
+int UserLanguage() {
+    return win::GetSystemDefaultLangID();
+}
+
 int ChosenLanguage(int code, int language) {
     if (language != 0 || code > 0) return language;
-    return win::GetSystemDefaultLangID() & 0x3FF;
+    return UserLanguage() & 0x3FF;
 }
 
 const char* TableText(int code, int language) {
@@ -33,30 +46,102 @@ const char* TableText(int code, int language) {
     return language == QEL_LANGUAGE_CHINESE ? row.chinese : row.english;
 }
 
-// The table text in UTF-16 into dst (room units, no terminator written); *count the units.
-int TableTextWide(int code, int language, char16_t* dst, int room, int* count) {
-    const char* text = TableText(code, language);
+// A UTF-8 text in UTF-16 into dst (room units, no terminator written); *count the units.
+int Utf8ToWide(const char* text, char16_t* dst, int room, int* count) {
     return QelBytesToWide(win::CP_UTF8, dst, room, text, static_cast<int>(std::strlen(text)),
                           count);
 }
 
-int SystemMessageA(int code, char* dst, int room) {
-    const char* text = QelSystemMessage(static_cast<uint32_t>(code));
-    if (text == nullptr) return kErrorMessageNotFound;
+// A UTF-8 text in the system code page, terminated, into text.
+int Utf8ToAnsi(const char* utf8, char (&text)[kAnsiRoom]) {
+    char16_t wide[kTextUnits] = {};
+    int units = 0;
+    if (const int r = Utf8ToWide(utf8, wide, kTextUnits, &units); r != 0) return r;
+    win::SetLastError(0);
+    if (win::WideCharToMultiByte(win::CP_ACP, 0, wide, units, text, kAnsiRoom - 1) == 0) {
+        return static_cast<int>(win::GetLastError());
+    }
+    return 0;
+}
+
+// The texts of the system's message table that a message call's language identifier selects.
+enum class MessageLanguage { kNone, kEnglish, kSimplifiedChinese, kTraditionalChinese };
+
+MessageLanguage MessageLanguageOf(int language) {
+    int id = (language & 0xFFFF) | kSublanguageDefaultBits;
+    if (id == kSublanguageDefaultBits) id = UserLanguage();
+    const int primary = id & 0x3FF;
+    const int sublanguage = id >> 10;
+    if (primary == kLanguageEnglish) return MessageLanguage::kEnglish;
+    if (primary != QEL_LANGUAGE_CHINESE) return MessageLanguage::kNone;
+    const bool simplified =
+        sublanguage == kSublanguageChinaPrc || sublanguage == kSublanguageChinaSingapore;
+    return simplified ? MessageLanguage::kSimplifiedChinese : MessageLanguage::kTraditionalChinese;
+}
+
+// The system's message text of a Windows code, in the language that the message call's
+// identifier (language AND 0xFFFF) OR 0x400 names, with the line end the system puts after
+// every message. 0, or the code the system answers: no texts in that language, or no text for
+// that code.
+int SystemMessage(int code, int language, std::string& text) {
+    const MessageLanguage in = MessageLanguageOf(language);
+    if (in == MessageLanguage::kNone) return static_cast<int>(QEL_ERROR_RESOURCE_LANG_NOT_FOUND);
+    const QelSystemMessageEntry* message = QelSystemMessage(static_cast<uint32_t>(code));
+    if (message == nullptr) return kErrorMessageNotFound;
+    const char* chosen = in == MessageLanguage::kEnglish             ? message->english
+                         : in == MessageLanguage::kSimplifiedChinese ? message->simplifiedChinese
+                                                                     : message->traditionalChinese;
+    text = std::string(chosen) + "\r\n";
+    return 0;
+}
+
+int SystemMessageA(int code, int language, char* dst, int room) {
+    std::string message;
+    if (const int r = SystemMessage(code, language, message); r != 0) return r;
+    char text[kAnsiRoom] = {};
+    if (const int r = Utf8ToAnsi(message.c_str(), text); r != 0) return r;
     return QelCopyText(dst, room, text) == 0 ? 0 : kErrorInsufficientBuffer;
 }
 
-int SystemMessageW(int code, char16_t* dst, int room) {
-    const char* text = QelSystemMessage(static_cast<uint32_t>(code));
-    if (text == nullptr) return kErrorMessageNotFound;
-    const int length = static_cast<int>(std::strlen(text));
-    if (length + 1 > room) return kErrorInsufficientBuffer;
-    std::copy(text, text + length, dst);
-    return 0;
+// The text and its terminating zero must fit in room units.
+int SystemMessageW(int code, int language, char16_t* dst, int room, int* units) {
+    std::string message;
+    if (const int r = SystemMessage(code, language, message); r != 0) return r;
+    const int r = Utf8ToWide(message.c_str(), dst, room - 1, units);
+    return r == QEL_ERR_BUFFER ? kErrorInsufficientBuffer : r;
 }
 
 bool ValidRange(const void* buffer, int offset, int size) {
     return buffer != nullptr && offset >= 0 && offset <= size;
+}
+
+int FormatErrorA(int code, int language, char* buffer, int offset, int size) {
+    if (!ValidRange(buffer, offset, size)) return QEL_ERR_PARAM;
+    const int room = size - offset;
+    char* out = buffer + offset;
+    std::memset(out, 0, static_cast<size_t>(room));
+    language = ChosenLanguage(code, language);
+    if (code > 0) return SystemMessageA(code, language, out, room);
+    int length = 0;
+    return QelGetErrorText(code, out, room, language, &length);
+}
+
+int FormatErrorW(int code, int language, QelWChar* buffer, int offset, int size) {
+    if (!ValidRange(buffer, offset, size)) return QEL_ERR_PARAM;
+    const int room = static_cast<int>(static_cast<unsigned>(size - offset) / 2);
+    // offset counts bytes and may be odd: the text is built aside and copied as bytes.
+    char* out = reinterpret_cast<char*>(buffer) + offset;
+    std::memset(out, 0, static_cast<size_t>(room) * 2);
+    language = ChosenLanguage(code, language);
+    char16_t text[kTextUnits + 1] = {};
+    int units = 0;
+    // The last unit of the caller's room stays the terminating zero.
+    const int result =
+        code > 0
+            ? SystemMessageW(code, language, text, std::min(room, kTextUnits + 1), &units)
+            : Utf8ToWide(TableText(code, language), text, std::min(room - 1, kTextUnits), &units);
+    if (result == 0) std::memcpy(out, text, static_cast<size_t>(units) * 2);
+    return result;
 }
 
 }  // namespace
@@ -69,14 +154,8 @@ int QelCopyText(char* dst, int room, const char* text) {
 }
 
 int QelGetErrorText(int code, char* dst, int room, int language, int* outLength) {
-    char16_t wide[kTextUnits] = {};
-    int units = 0;
-    if (const int r = TableTextWide(code, language, wide, kTextUnits, &units); r != 0) return r;
-    char text[kTextUnits * 4 + 1] = {};
-    win::SetLastError(0);
-    if (win::WideCharToMultiByte(win::CP_ACP, 0, wide, units, text, sizeof text - 1) == 0) {
-        return static_cast<int>(win::GetLastError());
-    }
+    char text[kAnsiRoom] = {};
+    if (const int r = Utf8ToAnsi(TableText(code, language), text); r != 0) return r;
     *outLength = static_cast<int>(std::strlen(text));
     return QelCopyText(dst, room, text);
 }
@@ -86,33 +165,9 @@ int QelGetErrorText(int code, char* dst, int room, int language, int* outLength)
 using namespace larkwire;
 
 LARKWIRE_API int QelFormatErrorA(int code, int language, char* buffer, int offset, int size) {
-    if (!ValidRange(buffer, offset, size)) return QEL_ERR_PARAM;
-    const int room = size - offset;
-    char* out = buffer + offset;
-    std::memset(out, 0, static_cast<size_t>(room));
-    language = ChosenLanguage(code, language);
-    if (code > 0) return SystemMessageA(code, out, room);
-    int length = 0;
-    return QelGetErrorText(code, out, room, language, &length);
+    return QelGuard([&] { return FormatErrorA(code, language, buffer, offset, size); });
 }
 
 LARKWIRE_API int QelFormatErrorW(int code, int language, QelWChar* buffer, int offset, int size) {
-    if (!ValidRange(buffer, offset, size)) return QEL_ERR_PARAM;
-    const int room = static_cast<int>(static_cast<unsigned>(size - offset) / 2);
-    // offset counts bytes and may be odd: the text is built aside and copied as bytes.
-    char* out = reinterpret_cast<char*>(buffer) + offset;
-    std::memset(out, 0, static_cast<size_t>(room) * 2);
-    language = ChosenLanguage(code, language);
-    char16_t text[kTextUnits + 1] = {};
-    int result = 0;
-    int units = 0;
-    if (code > 0) {
-        result = SystemMessageW(code, text, std::min(room, kTextUnits + 1));
-        units = static_cast<int>(std::char_traits<char16_t>::length(text));
-    } else {
-        // The last unit of the caller's room stays the terminating zero.
-        result = TableTextWide(code, language, text, std::min(room - 1, kTextUnits), &units);
-    }
-    if (result == 0) std::memcpy(out, text, static_cast<size_t>(units) * 2);
-    return result;
+    return QelGuard([&] { return FormatErrorW(code, language, buffer, offset, size); });
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "label_context.h"
 
@@ -18,12 +19,16 @@ struct QelPrinter {
     uint8_t portOpen;
     uint8_t reserved[512];
     uint8_t reservedByte;
+    // Bytes the port delivered after the end of the last frame read: the next read's first.
+    std::vector<uint8_t> unread;
 };
 
-// The printer behind a handle, or nullptr when it is NULL or its magic is wrong.
+// The live printer behind a handle, or nullptr when the handle is not one that a creator made
+// and QelPrinterDestroy has not yet freed (NULL, foreign, destroyed), or its magic is wrong.
+// Liveness is decided before the pointer is read.
 QelPrinter* QelCheckHandle(void* handle);
 
-// The record with its label context for a catalogue id; nullptr when memory runs out.
+// A new live record with its label context for a catalogue id; nullptr when memory runs out.
 QelPrinter* QelPrinterNew(int32_t id);
 
 }  // namespace larkwire

@@ -33,9 +33,9 @@ int QelAnsiToWide(char16_t* dst, int room, const char* src, int srcCount, int, i
     return QelBytesToWide(win::CP_ACP, dst, room, src, srcCount, outCount);
 }
 
-int QelWideLength(const char16_t* text) {
+int QelWideLength(const char16_t* text, int limit) {
     int count = 0;
-    while (count < INT_MAX && text[count] != 0) ++count;
+    while (count < limit && text[count] != 0) ++count;
     return count;
 }
 

@@ -5,6 +5,8 @@
 // buffer and keep room for it.
 #pragma once
 
+#include <climits>
+
 namespace larkwire {
 
 // room in bytes, srcCount in UTF-16 units.
@@ -19,7 +21,7 @@ int QelAnsiToWide(char16_t* dst, int room, const char* src, int srcCount, int re
 int QelBytesToWide(unsigned codePage, char16_t* dst, int room, const char* src, int srcCount,
                    int* outCount);
 
-// The UTF-16 units of text before its terminating zero.
-int QelWideLength(const char16_t* text);
+// The UTF-16 units of text before its terminating zero, counted up to limit at most.
+int QelWideLength(const char16_t* text, int limit = INT_MAX);
 
 }  // namespace larkwire

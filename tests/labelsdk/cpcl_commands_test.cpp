@@ -197,4 +197,26 @@ TEST(CpclFlush, FailedWriteKeepsBytesForTheNextCommand) {
     QelCpclStatus = 0;
 }
 
+// A write that times out part way delivered its first bytes: only the others go out again.
+TEST(CpclFlush, PartialWriteSendsNoByteTwice) {
+    QelCpclStatus = 0;
+    void* handle = nullptr;
+    ASSERT_EQ(QelPrinterCreatorA(&handle, "unknown"), 0);
+    FakePort fake;
+    fake.Attach(handle);
+    fake.writeResult = -322;
+    fake.takenBeforeFailure = 5;
+    EXPECT_EQ(CPCL_AddLabel(handle, 0, 400, 1), -322);
+    EXPECT_EQ(fake.written, "! 0 2");
+    EXPECT_EQ(Printer(handle)->context->length, 14u);
+
+    QelCpclStatus = 0;
+    fake.writeResult = 0;
+    EXPECT_EQ(CPCL_Print(handle), 0);
+    EXPECT_EQ(fake.written, "! 0 200 200 400 1\r\nPRINT\r\n");
+    EXPECT_EQ(Printer(handle)->context->length, 0u);
+    QelPrinterDestroy(handle);
+    QelCpclStatus = 0;
+}
+
 }  // namespace

@@ -125,6 +125,22 @@ TEST_F(CpclImage, WidthLimitAndModelCheckRollBack) {
     larkwire::QelContextFree(context);
 }
 
+// The rows and the header together must fit: a single row of 250 bytes fits a fresh 256-byte
+// buffer, its header does not.
+TEST_F(CpclImage, SingleRowOnAFreshHandleHasRoomForItsHeader) {
+    const std::string path = File(Bmp(2000, 1, 24, {std::string(3 * 2000, '\xff')}));
+    ASSERT_EQ(CPCL_AddImageA(handle, 0, 0, 0, path.c_str()), 0);
+    const std::string header = "COMPRESSED-GRAPHICS 250 1 0 0 ";
+    EXPECT_EQ(Sent(header + std::string(250, '\xff')), header + std::string(250, '\xff'));
+
+    void* fresh = nullptr;
+    ASSERT_EQ(QelPrinterCreatorA(&fresh, "QLR80"), 0);
+    ASSERT_EQ(QelPortOpenA(fresh, "FILE,/dev/null"), 0);
+    const std::vector<uint8_t> rows(250, 0x5A);
+    EXPECT_EQ(CPCL_AddImageData(fresh, 0, 250, 1, 0, 0, rows.data()), 0);
+    QelPrinterDestroy(fresh);
+}
+
 TEST_F(CpclImage, UndecodableFilesFail) {
     const std::string garbage = File("BM this is not an image");
     const int result = CPCL_AddImageA(handle, 0, 0, 0, garbage.c_str());

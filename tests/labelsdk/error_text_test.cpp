@@ -7,10 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "error_table.h"
+#include "error_texts.h"
 #include "larkwire.h"
-
-using larkwire::QelErrorTable;
 
 namespace {
 
@@ -69,8 +67,8 @@ std::u16string FormatW(int code, int language) {
 }
 
 TEST(ErrorText, EveryCodeInBothLanguagesAndForms) {
-    ASSERT_EQ(QelErrorTable().size(), 55u);
-    for (const auto& row : QelErrorTable()) {
+    ASSERT_EQ(std::size(kLiteralErrorTexts), 55u);
+    for (const auto& row : kLiteralErrorTexts) {
         EXPECT_EQ(FormatA(row.code, 9), row.english) << row.code;
         EXPECT_EQ(FormatA(row.code, 4), row.chinese) << row.code;
         EXPECT_EQ(FormatW(row.code, 9), Utf16(row.english)) << row.code;
@@ -97,7 +95,7 @@ TEST(ErrorText, CodePage936GivesTheTableBytes) {
               "IO\xb4\xed\xce\xf3\xa3\xba\xb6\xcb\xbf\xda\xce\xb4\xb4\xf2\xbf\xaa"
               "\xa1\xa3\n\xc7\xeb\xcf\xc8\xb4\xf2\xbf\xaa\xb6\xcb\xbf\xda\xa3\xa1");
     EXPECT_EQ(FormatA(-1104, 9).substr(0, 8), "LIBUSB\xa3\xba");
-    for (const auto& row : QelErrorTable()) {
+    for (const auto& row : kLiteralErrorTexts) {
         EXPECT_EQ(FormatA(row.code, 4), Convert(row.chinese, "GBK", "UTF-8")) << row.code;
         EXPECT_EQ(FormatW(row.code, 4), Utf16(row.chinese)) << row.code;
     }
@@ -151,10 +149,37 @@ TEST(ErrorText, LanguageZeroFollowsTheUsersLanguage) {
     }
 }
 
+// Windows codes get the system's text in the language that the message call's identifier,
+// (language AND 0xFFFF) OR 0x400, names: 9 English, 4 Chinese (Taiwan), 0 the user's own.
 TEST(ErrorText, WindowsCodes) {
     EXPECT_EQ(FormatA(5, 9), "Access is denied.\r\n");
     EXPECT_EQ(FormatA(87, 0), "The parameter is incorrect.\r\n");
-    EXPECT_EQ(FormatW(2, 4), u"The system cannot find the file specified.\r\n");
+    EXPECT_EQ(FormatA(5, 4), "存取被拒。\r\n");
+    EXPECT_EQ(FormatW(2, 4), Utf16("系統找不到指定的檔案。\r\n"));
+    {
+        ScopedEnv language("LC_ALL", "zh_CN.UTF-8");
+        EXPECT_EQ(FormatA(5, 0), "拒绝访问。\r\n");
+        EXPECT_EQ(FormatW(87, 0), Utf16("参数错误。\r\n"));
+    }
+    {
+        ScopedEnv codePage("BRAMBLEWAY_CODEPAGE", "GBK");
+        EXPECT_EQ(FormatA(5, 4), Convert("存取被拒。\r\n", "GBK", "UTF-8"));
+    }
+    // A language without texts gets the system's answer for a missing language, range zeroed.
+    for (const int language : {7, 0x0C}) {
+        char buffer[64];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(QelFormatErrorA(5, language, buffer, 0, sizeof buffer), 1815) << language;
+        EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '\0'));
+        char16_t wide[32];
+        EXPECT_EQ(QelFormatErrorW(5, language, wide, 0, sizeof wide), 1815) << language;
+    }
+    {
+        ScopedEnv language("LC_ALL", "de_DE.UTF-8");
+        char buffer[64];
+        EXPECT_EQ(QelFormatErrorA(5, 0, buffer, 0, sizeof buffer), 1815);
+    }
+
     char buffer[8];
     EXPECT_EQ(QelFormatErrorA(5, 9, buffer, 0, sizeof buffer), 122);
     EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0'));

@@ -12,8 +12,9 @@ struct FakePort {
     vexa_io_port port{};
     std::deque<std::string> polls;  // one entry per read_poll; none left: nothing arrives
     int pollCount = 0;
-    int writeResult = 0;  // what write answers
-    std::string written;  // what successful writes took
+    int writeResult = 0;         // what write answers
+    int takenBeforeFailure = 0;  // what a failing write still delivers
+    std::string written;         // what writes delivered
 
     FakePort() {
         port.state = this;
@@ -22,10 +23,11 @@ struct FakePort {
         port.close = [](vexa_io_port*) { return 0; };
         port.write = [](vexa_io_port* p, const void* data, int, int length, int* count) {
             FakePort& self = *static_cast<FakePort*>(p->state);
-            if (self.writeResult != 0) return self.writeResult;
-            self.written.append(static_cast<const char*>(data), static_cast<size_t>(length));
-            *count = length;
-            return 0;
+            const int taken =
+                self.writeResult == 0 ? length : std::min(self.takenBeforeFailure, length);
+            self.written.append(static_cast<const char*>(data), static_cast<size_t>(taken));
+            *count = taken;
+            return self.writeResult;
         };
         port.read_poll = [](vexa_io_port* p, void* buffer, int, int length, int* got) {
             FakePort& self = *static_cast<FakePort*>(p->state);

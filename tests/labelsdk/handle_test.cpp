@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "cpcl_run.h"
+#include "fake_port.h"
 #include "label_context.h"
 #include "larkwire.h"
 #include "model_catalogue.h"
@@ -101,13 +105,100 @@ TEST(PrinterCreator, WideNames) {
     EXPECT_STREQ(Printer(handle)->context->modelName, "QLR80");
     QelPrinterDestroy(handle);
 
-    // The conversion is tested before the out pointer.
+    // The conversion is tested before the out pointer: a name converts into 31 bytes at most.
     EXPECT_EQ(QelPrinterCreatorW(nullptr, u"QLR80"), QEL_ERR_PARAM);
     EXPECT_EQ(QelPrinterCreatorW(nullptr, u""), QEL_ERR_UNKNOWN_MODEL);
+    EXPECT_EQ(QelPrinterCreatorW(nullptr, std::u16string(31, u'x').c_str()), QEL_ERR_PARAM);
+    EXPECT_EQ(QelPrinterCreatorW(nullptr, std::u16string(32, u'x').c_str()), QEL_ERR_UNKNOWN_MODEL);
+    EXPECT_EQ(QelPrinterCreatorW(&handle, std::u16string(32, u'x').c_str()), QEL_ERR_UNKNOWN_MODEL);
     EXPECT_EQ(QelPrinterCreatorW(&handle, nullptr), QEL_ERR_PARAM);
     // A lone surrogate does not convert to a catalogue name.
     const char16_t lone[] = {u'Q', 0xD800, 0};
     EXPECT_EQ(QelPrinterCreatorW(&handle, lone), QEL_ERR_UNKNOWN_MODEL);
+}
+
+// Every export that takes a handle, called with arguments that would succeed on a live one.
+std::vector<std::function<int(void*)>> EveryHandleCall() {
+    static const uint8_t rows[1] = {0};
+    static uint8_t buffer[8];
+    static int count;
+    return {
+        [](void* h) { return QelPortOpenA(h, "FILE,/dev/null"); },
+        [](void* h) { return QelPortOpenW(h, u"FILE,/dev/null"); },
+        [](void* h) { return QelPortClose(h); },
+        [](void* h) { return QelWriteData(h, "x", 1); },
+        [](void* h) { return QelReadData(h, buffer, 8, &count); },
+        [](void* h) { return QelReadDataEOF(h, buffer, 0, 8, 0, '\n', &count); },
+        [](void* h) { return CPCL_AddLabel(h, 0, 400, 1); },
+        [](void* h) { return CPCL_AddAlign(h, 0); },
+        [](void* h) { return CPCL_AddText(h, 0, 0, 0, 0, 0, "stale"); },
+        [](void* h) { return CPCL_AddTextW(h, 0, 0, 0, 0, 0, u"stale"); },
+        [](void* h) { return CPCL_AddBarCodeA(h, 0, 0, 1, 1, 50, 0, 0, "1"); },
+        [](void* h) { return CPCL_AddBarCodeW(h, 0, 0, 1, 1, 50, 0, 0, u"1"); },
+        [](void* h) { return CPCL_AddBarCodeText(h, 0, 0, 0, 0); },
+        [](void* h) { return CPCL_AddQRCodeA(h, 0, 0, 0, 2, 6, 1, "q"); },
+        [](void* h) { return CPCL_AddQRCodeW(h, 0, 0, 0, 2, 6, 1, u"q"); },
+        [](void* h) { return CPCL_AddPDF417A(h, 0, 0, 0, 1, 1, 1, 1, 1, "p"); },
+        [](void* h) { return CPCL_AddPDF417W(h, 0, 0, 0, 1, 1, 1, 1, 1, u"p"); },
+        [](void* h) { return CPCL_AddBox(h, 0, 0, 1, 1, 1); },
+        [](void* h) { return CPCL_AddLine(h, 0, 0, 1, 1, 1); },
+        [](void* h) { return CPCL_AddImageA(h, 0, 0, 0, "/nonexistent.bmp"); },
+        [](void* h) { return CPCL_AddImageW(h, 0, 0, 0, u"/nonexistent.bmp"); },
+        [](void* h) { return CPCL_AddImageData(h, 0, 1, 1, 0, 0, rows); },
+        [](void* h) { return CPCL_SetFontSize(h, 1, 1); },
+        [](void* h) { return CPCL_SetDensity(h, 1); },
+        [](void* h) { return CPCL_SetSpeed(h, 1); },
+        [](void* h) { return CPCL_SetTextSpacing(h, 1); },
+        [](void* h) { return CPCL_SetLeftMargin(h, 1); },
+        [](void* h) { return CPCL_SetTextBold(h, 1); },
+        [](void* h) { return CPCL_SetTextUnderline(h, 1); },
+        [](void* h) { return CPCL_Abort(h); },
+        [](void* h) { return CPCL_Print(h); },
+        [](void* h) { return CPCL_NextLabelPos(h); },
+        [](void* h) { return CPCL_PreFeed(h, 1); },
+        [](void* h) { return CPCL_PostFeed(h, 1); },
+        [](void* h) { return QelPrinterDestroy(h); },
+    };
+}
+
+// A destroyed handle is refused without being read: its memory may hold the magic number
+// still, or belong to something else by now.
+TEST(HandleCheck, DestroyedHandlesAreRefused) {
+    QelCpclStatus = 0;
+    std::vector<void*> destroyed;
+    for (int i = 0; i < 10; ++i) {
+        void* handle = nullptr;
+        ASSERT_EQ(QelPrinterCreatorA(&handle, "QLR80"), 0);
+        ASSERT_EQ(QelPortOpenA(handle, "FILE,/dev/null"), 0);
+        destroyed.push_back(handle);
+    }
+    for (void* handle : destroyed) ASSERT_EQ(QelPrinterDestroy(handle), 0);
+    const auto calls = EveryHandleCall();
+    for (void* handle : destroyed) {
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i](handle), QEL_ERR_HANDLE) << "call " << i;
+        }
+    }
+    EXPECT_EQ(QelCpclStatus, 0);
+}
+
+// A pointer no creator made is refused, even when it looks like a live record.
+TEST(HandleCheck, ForeignRecordsAreRefused) {
+    QelCpclStatus = 0;
+    QelLabelContext* context = nullptr;
+    ASSERT_EQ(QelContextCreate(&context, -1), 0);
+    FakePort fake;
+    QelPrinter forged{};
+    forged.magic = QEL_PRINTER_MAGIC;
+    forged.context = context;
+    forged.port = &fake.port;
+    forged.portOpen = 1;
+    for (const auto& call : EveryHandleCall()) EXPECT_EQ(call(&forged), QEL_ERR_HANDLE);
+    EXPECT_EQ(fake.written, "");
+    EXPECT_EQ(fake.pollCount, 0);
+    EXPECT_EQ(forged.port, &fake.port);
+    EXPECT_EQ(QelCpclStatus, 0);
+    QelContextFree(context);
 }
 
 TEST(TextConvert, RoomAndFailures) {

@@ -127,6 +127,11 @@ TEST_F(HandlePort, FrameOverTcpAndReadTimeouts) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer + 4), 3), "ab\x03");
+    // What followed the frame was delivered with it and is the next read's.
+    got = -1;
+    EXPECT_EQ(QelReadData(handle, buffer, 8, &got), 0);
+    ASSERT_EQ(got, 1);
+    EXPECT_EQ(buffer[0], 'y');
 
     // The peer going away ends the reader with the port's read failure.
     printer.Disconnect();
@@ -262,7 +267,7 @@ TEST_F(HandlePort, FrameReaderPolls) {
          2,
          2,
          "B\x03"},
-        {"bytes after the end dropped", {"\x02xy\x03zz"}, 12, 2, 3, 0, 3, 1, "xy\x03"},
+        {"bytes after the end stay", {"\x02xy\x03zz"}, 12, 2, 3, 0, 3, 1, "xy\x03"},
         {"end byte is the size-th",
          {"\x02"
           "abc\x03"},
@@ -298,14 +303,15 @@ TEST_F(HandlePort, FrameReaderPolls) {
          "a\xff"},
     };
     for (const Case& c : cases) {
+        void* fresh = nullptr;
+        ASSERT_EQ(QelPrinterCreatorA(&fresh, "QN80"), 0);
         FakePort fake;
         fake.polls.assign(c.polls.begin(), c.polls.end());
-        fake.Attach(handle);
+        fake.Attach(fresh);
         uint8_t buffer[16];
         std::fill(std::begin(buffer), std::end(buffer), 0xEE);
         int count = -1;
-        EXPECT_EQ(QelReadDataEOF(handle, buffer, 2, c.end, c.beginByte, c.endByte, &count),
-                  c.result)
+        EXPECT_EQ(QelReadDataEOF(fresh, buffer, 2, c.end, c.beginByte, c.endByte, &count), c.result)
             << c.name;
         EXPECT_EQ(count, c.count) << c.name;
         EXPECT_EQ(fake.pollCount, c.pollCount) << c.name;
@@ -313,8 +319,42 @@ TEST_F(HandlePort, FrameReaderPolls) {
             << c.name;
         EXPECT_EQ(buffer[0], 0xEE) << c.name;
         EXPECT_EQ(buffer[c.end], 0xEE) << c.name;  // nothing past end - 1
-        Printer(handle)->port = nullptr;
+        Printer(fresh)->port = nullptr;
+        QelPrinterDestroy(fresh);
     }
+}
+
+// Two answers in one packet: the second frame and what follows it are not lost.
+TEST_F(HandlePort, BytesAfterAFrameStayForTheNextRead) {
+    FakePort fake;
+    fake.polls = {"\x41\x42\x02\x43\x03\x02\x44\x03\x5A\x5A"};
+    fake.Attach(handle);
+    uint8_t buffer[16] = {};
+    int count = -1;
+    ASSERT_EQ(QelReadDataEOF(handle, buffer, 0, 16, 0x02, 0x03, &count), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(count)), "\x43\x03");
+    ASSERT_EQ(QelReadDataEOF(handle, buffer, 0, 16, 0x02, 0x03, &count), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(count)), "\x44\x03");
+    EXPECT_EQ(fake.pollCount, 1);  // the second frame was there already
+    // A raw read takes what is left, up to its length, before asking the port.
+    int got = -1;
+    ASSERT_EQ(QelReadData(handle, buffer, 1, &got), 0);
+    EXPECT_EQ(got, 1);
+    ASSERT_EQ(QelReadData(handle, buffer + 1, 16, &got), 0);
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "\x5A\x5A");
+    EXPECT_EQ(fake.pollCount, 1);
+    EXPECT_EQ(QelReadData(handle, buffer, 16, &got), 0);  // the port's own answer
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(fake.pollCount, 2);
+
+    // Kept bytes belong to the port they came from: closing it drops them.
+    fake.polls = {"\x02\x45\x03\x46"};
+    ASSERT_EQ(QelReadDataEOF(handle, buffer, 0, 16, 0x02, 0x03, &count), 0);
+    ASSERT_EQ(QelPortClose(handle), 0);
+    EXPECT_EQ(QelReadData(handle, buffer, 16, &got), 0);
+    EXPECT_EQ(got, 0);
+    Printer(handle)->port = nullptr;
 }
 
 TEST_F(HandlePort, FrameReaderStopsOnPollFailure) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -55,33 +56,37 @@ int32_t FailureCode(ReceiveResult result) {
     }
 }
 
+// Runs the body of an export; see the exports below.
+template <typename Body>
+int32_t Guard(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return THORNLET_ERR_NO_MEMORY;
+    }
+}
+
 void Disconnect(Printer& printer) {
     CloseSocket(printer.socket);
     printer.socket = kNoSocket;
     printer.pending.clear();
 }
 
-}  // namespace
-}  // namespace thornlet
-
-using namespace thornlet;
-
-extern "C" {
-
-THORNLET_API int32_t THORNLET_CALL PrinterCreator(void** handle, const ThornletChar* model) {
+// The bodies of the exports.
+int32_t PrinterCreatorBody(void** handle, const ThornletChar* model) {
     if (handle == nullptr) return THORNLET_ERR_ARGUMENT;
     *handle = nullptr;
     if (model == nullptr || *model == u'\0') return THORNLET_ERR_ARGUMENT;
-    auto* printer = new (std::nothrow) Printer;
+    std::unique_ptr<Printer> printer(new (std::nothrow) Printer);
     if (printer == nullptr) return THORNLET_ERR_NO_MEMORY;
     printer->model = model;
     std::lock_guard lock(registryLock);
-    registry.insert(printer);
-    *handle = printer;
+    registry.insert(printer.get());
+    *handle = printer.release();
     return THORNLET_OK;
 }
 
-THORNLET_API int32_t THORNLET_CALL PrinterDestroy(void** handle) {
+int32_t PrinterDestroyBody(void** handle) {
     if (handle == nullptr) return THORNLET_ERR_ARGUMENT;
     {
         // Checked and removed in one step, so that a handle is freed once.
@@ -95,7 +100,7 @@ THORNLET_API int32_t THORNLET_CALL PrinterDestroy(void** handle) {
     return THORNLET_OK;
 }
 
-THORNLET_API int32_t THORNLET_CALL PortOpen(void* handle, const ThornletChar* port) {
+int32_t PortOpenBody(void* handle, const ThornletChar* port) {
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (printer->socket != kNoSocket) return THORNLET_ERR_ALREADY_OPEN;
@@ -105,15 +110,14 @@ THORNLET_API int32_t THORNLET_CALL PortOpen(void* handle, const ThornletChar* po
     return printer->socket != kNoSocket ? THORNLET_OK : THORNLET_ERR_CONNECT;
 }
 
-THORNLET_API int32_t THORNLET_CALL PortClose(void* handle) {
+int32_t PortCloseBody(void* handle) {
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     Disconnect(*printer);
     return THORNLET_OK;
 }
 
-THORNLET_API int32_t THORNLET_CALL WriteData(void* handle, const unsigned char* data,
-                                             int32_t count) {
+int32_t WriteDataBody(void* handle, const unsigned char* data, int32_t count) {
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (count < 0 || (data == nullptr && count > 0)) return THORNLET_ERR_ARGUMENT;
@@ -125,8 +129,7 @@ THORNLET_API int32_t THORNLET_CALL WriteData(void* handle, const unsigned char* 
     return sent ? THORNLET_OK : THORNLET_ERR_WRITE;
 }
 
-THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer, int32_t capacity,
-                                            int32_t* count) {
+int32_t ReadDataBody(void* handle, unsigned char* buffer, int32_t capacity, int32_t* count) {
     if (count != nullptr) *count = 0;
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
@@ -155,9 +158,8 @@ THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer,
     return code;
 }
 
-THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buffer, int32_t offset,
-                                               int32_t capacity, uint8_t endByte, uint8_t dropEnd,
-                                               int32_t* count) {
+int32_t ReadDataEOFBody(void* handle, unsigned char* buffer, int32_t offset, int32_t capacity,
+                        uint8_t endByte, uint8_t dropEnd, int32_t* count) {
     if (count != nullptr) *count = 0;
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
@@ -195,4 +197,45 @@ THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buff
     return THORNLET_OK;
 }
 
+}  // namespace
+}  // namespace thornlet
+
+using namespace thornlet;
+
+// The exports: no exception crosses into the caller. What the bodies throw is a failure to get
+// memory (std::bad_alloc, std::length_error).
+extern "C" {
+
+THORNLET_API int32_t THORNLET_CALL PrinterCreator(void** handle, const ThornletChar* model) {
+    return Guard([&] { return PrinterCreatorBody(handle, model); });
+}
+
+THORNLET_API int32_t THORNLET_CALL PrinterDestroy(void** handle) {
+    return Guard([&] { return PrinterDestroyBody(handle); });
+}
+
+THORNLET_API int32_t THORNLET_CALL PortOpen(void* handle, const ThornletChar* port) {
+    return Guard([&] { return PortOpenBody(handle, port); });
+}
+
+THORNLET_API int32_t THORNLET_CALL PortClose(void* handle) {
+    return Guard([&] { return PortCloseBody(handle); });
+}
+
+THORNLET_API int32_t THORNLET_CALL WriteData(void* handle, const unsigned char* data,
+                                             int32_t count) {
+    return Guard([&] { return WriteDataBody(handle, data, count); });
+}
+
+THORNLET_API int32_t THORNLET_CALL ReadData(void* handle, unsigned char* buffer, int32_t capacity,
+                                            int32_t* count) {
+    return Guard([&] { return ReadDataBody(handle, buffer, capacity, count); });
+}
+
+THORNLET_API int32_t THORNLET_CALL ReadDataEOF(void* handle, unsigned char* buffer, int32_t offset,
+                                               int32_t capacity, uint8_t endByte, uint8_t dropEnd,
+                                               int32_t* count) {
+    return Guard(
+        [&] { return ReadDataEOFBody(handle, buffer, offset, capacity, endByte, dropEnd, count); });
+}
 }  // extern "C"

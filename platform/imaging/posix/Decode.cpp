@@ -23,10 +23,11 @@ int PathToUtf8(const char16_t* path, std::string& utf8) {
     size_t units = 0;
     while (path[units] != 0) ++units;
     if (units >= PATH_MAX) return kErrorFilenameTooLong;
+    // Allocated before the converter is opened: running out of memory must not leak it.
+    utf8.assign(units * 3, '\0');
     const char* from = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
     iconv_t cd = iconv_open("UTF-8", from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return kErrorInvalidName;
-    utf8.assign(units * 3, '\0');
     char* in = const_cast<char*>(reinterpret_cast<const char*>(path));
     size_t inLeft = units * sizeof(char16_t);
     char* out = utf8.data();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace win {
@@ -106,7 +107,13 @@ iconv_t ConverterFor(const std::string& to, const std::string& from) {
     }
     iconv_t cd = iconv_open(to.c_str(), from.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) return cd;
-    cache.emplace(key, std::make_unique<Converter>(cd));
+    // Owned before anything can throw, so that memory running out closes it again.
+    std::unique_ptr<Converter> converter(new (std::nothrow) Converter(cd));
+    if (converter == nullptr) {
+        iconv_close(cd);
+        throw std::bad_alloc();
+    }
+    cache.emplace(key, std::move(converter));
     return cd;
 }
 
