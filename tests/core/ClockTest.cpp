@@ -12,9 +12,10 @@ namespace {
 TEST(ClockTest, SystemSleepLastsItsTimeAndTheTickCountFollows) {
     const auto before = std::chrono::steady_clock::now();
     const uint32_t start = win::GetTickCount();
-    win::Sleep(30);
-    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
-    EXPECT_GE(static_cast<uint32_t>(win::GetTickCount() - start), 30u);
+    win::Sleep(50);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
+    // The Windows counter moves in steps of up to 16 ms.
+    EXPECT_GE(static_cast<uint32_t>(win::GetTickCount() - start), 50u - 16u);
     const win::SYSTEMTIME now = win::GetLocalTime();
     EXPECT_TRUE(now.wMonth >= 1 && now.wMonth <= 12 && now.wDay >= 1 && now.wDay <= 31);
     EXPECT_LE(now.wDayOfWeek, 6);
