@@ -143,7 +143,7 @@ LARKWIRE_API int QelPortOpenW(void* handle, const QelWChar* descriptor) {
         const int units = QelWideLength(text, kDescriptorUnitsUsed);
         DropPort(*printer);
         char converted[kDescriptorBufferSize] = {};
-        if (win::WideCharToMultiByte(win::CP_ACP, 0, text, units, converted,
+        if (win::WideCharToMultiByte(win::kCodePageAnsi, 0, text, units, converted,
                                      kDescriptorBufferSize - 1) <= 0) {
             return QEL_ERR_PARAM;
         }

@@ -73,6 +73,7 @@ TEST(ReadTextLinesTest, HugeAndBinaryFiles) {
     folder.Write("zeros.txt", std::string(100u * 1024 * 1024, '\0'));  // blank throughout
     EXPECT_EQ(ReadTextLines(folder.Text("zeros.txt")), Pieces{});
     const std::string longLine(1024 * 1024, 'x');
+    ScopedEnv utf8("BRAMBLEWAY_CODEPAGE", "UTF-8");
     folder.Write("long.txt", "\xFF\xFE\x80\n" + longLine);
     const auto lines = ReadTextLines(folder.Text("long.txt"));
     ASSERT_EQ(lines.size(), 2u);
@@ -116,8 +117,8 @@ TEST_F(IniTextTest, LoadMessageTexts) {
 TEST(InitPathsTest, FoldersOfTheExecutable) {
     ScopedEnv exe("BRAMBLEWAY_EXE_FOLDER", "/opt/tool");
     InitPaths();
-    EXPECT_EQ(AppPath, u"/opt/tool/");
-    EXPECT_EQ(FilesPath, u"/opt/tool/files/");
+    EXPECT_EQ(AppPath, u"/opt/tool" + win::PathDelim);
+    EXPECT_EQ(FilesPath, u"/opt/tool" + Delimited(u"/files/"));
     EXPECT_EQ(CmdListPrefix, u"CommandList_");
 }
 

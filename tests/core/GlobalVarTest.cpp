@@ -63,10 +63,10 @@ TEST_F(GlobalVarTest, EditionFromOptionIni) {
 TEST_F(GlobalVarTest, FoldersAndOptionValues) {
     WriteFile("Option.ini", "[Option]\nToolType= NetAmbrel \nOemCo=\"Net_Ambrel\"\n");
     TGlobalVar var;
-    EXPECT_EQ(var.FExePath, root.Text() + u"app/");
-    EXPECT_EQ(var.FFilesPath, root.Text() + u"app/files/");
-    EXPECT_EQ(var.FOptionFile, root.Text() + u"app/files/Option.ini");
-    EXPECT_EQ(var.FMarkerDir, root.Text() + u"drive/qq47361528495172/");
+    EXPECT_EQ(var.FExePath, root.Text() + Delimited(u"app/"));
+    EXPECT_EQ(var.FFilesPath, root.Text() + Delimited(u"app/files/"));
+    EXPECT_EQ(var.FOptionFile, root.Text() + Delimited(u"app/files/Option.ini"));
+    EXPECT_EQ(var.FMarkerDir, root.Text() + Delimited(u"drive/qq47361528495172/"));
     EXPECT_EQ(var.FToolType, u"NetAmbrel");
     EXPECT_EQ(var.FOemCo, u"Net_Ambrel");
     EXPECT_FALSE(var.FDebugMode);
@@ -100,6 +100,7 @@ TEST_F(GlobalVarTest, DeveloperModeNeedsBothMarkerFiles) {
 }
 
 TEST_F(GlobalVarTest, EveryStartAddsTwoLinesToTheDaysLog) {
+    ScopedEnv utf8("BRAMBLEWAY_CODEPAGE", "UTF-8");  // the log's code page, on every platform
     EnableDeveloperMode();
     const std::string before = Today();
     { TGlobalVar first; }
@@ -119,7 +120,7 @@ TEST_F(GlobalVarTest, EveryStartAddsTwoLinesToTheDaysLog) {
         EXPECT_TRUE(std::regex_match(lines[i], stamp)) << lines[i];
         EXPECT_TRUE(std::regex_match(lines[i + 1], started)) << lines[i + 1];
     }
-    EXPECT_EQ(second.GetLogFileName(), win::AnsiToUtf16(log.string()));
+    EXPECT_EQ(NativeOf(second.GetLogFileName()), log);
 }
 
 TEST_F(GlobalVarTest, DebugLanguageSettingAndItsFile) {
@@ -143,6 +144,7 @@ TEST_F(GlobalVarTest, UnwritableLogEndsTheStart) {
 }
 
 TEST_F(GlobalVarTest, LinesFromManyThreadsStayWhole) {
+    ScopedEnv gbk("BRAMBLEWAY_CODEPAGE", "GBK");  // lacks the lone surrogate on every platform
     EnableDeveloperMode();
     TGlobalVar var;
     constexpr int kThreads = 8;
@@ -157,9 +159,9 @@ TEST_F(GlobalVarTest, LinesFromManyThreadsStayWhole) {
         });
     }
     for (auto& writer : writers) writer.join();
-    const auto lines = Lines(win::Utf16ToAnsi(var.GetLogFileName()));
+    const auto lines = Lines(NativeOf(var.GetLogFileName()));
     ASSERT_EQ(lines.size(), 2u + kThreads * kLines);
-    const std::regex line(R"(.{23}:worker [A-H] 打印机 \? line)");
+    const std::regex line(".{23}:worker [A-H] " + win::Utf16ToAnsi(u"打印机") + R"( \? line)");
     for (size_t i = 2; i < lines.size(); ++i)
         EXPECT_TRUE(std::regex_match(lines[i], line)) << lines[i];
 }

@@ -1,8 +1,6 @@
 // The program's start-up and shutdown, run as a process from a folder of its own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "TempFolder.h"
@@ -11,25 +9,32 @@ namespace {
 
 class StartupTest : public ::testing::Test {
   protected:
-    StartupTest() : driveRoot_("BRAMBLEWAY_DRIVE_ROOT", (folder.Path() / "drive").string()) {
+    StartupTest()
+        : driveRoot_("BRAMBLEWAY_DRIVE_ROOT", (folder.Path() / "drive").string()),
+          platform_("QT_QPA_PLATFORM", "offscreen") {
         std::filesystem::create_directories(folder.Path() / "drive");
         std::filesystem::copy_file(BRAMBLEWAY_PROGRAM, program());
+        // Windows loads a program's DLLs from beside it.
+        const auto built = std::filesystem::path(BRAMBLEWAY_PROGRAM).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(built)) {
+            if (entry.path().extension() == ".dll") {
+                std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
+            }
+        }
     }
-    std::filesystem::path program() const { return folder.Path() / "BramblewayForPOS"; }
+    std::filesystem::path program() const {
+        return folder.Path() / std::filesystem::path(BRAMBLEWAY_PROGRAM).filename();
+    }
     // The exit code; the error stream goes to the file "stderr.txt". The window runs on the
     // offscreen platform, whose message boxes go to the error stream.
-    int Run() {
-        const std::string command = "QT_QPA_PLATFORM=offscreen '" + program().string() + "' 2> '" +
-                                    (folder.Path() / "stderr.txt").string() + "'";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int Run() { return testsupport::RunProgram(program(), {}, folder.Path() / "stderr.txt"); }
     std::string Errors() const { return TempFolder::Read(folder.Path() / "stderr.txt"); }
 
     TempFolder folder;
 
   private:
     ScopedEnv driveRoot_;
+    ScopedEnv platform_;
 };
 
 TEST_F(StartupTest, NoFilesFolderEndsTheStartWithAnError) {
