@@ -224,7 +224,7 @@ TEST_F(QtBackendTest, NoNotificationAreaRefusesTheIcon) {
     vcl::TNotifyIconData data;
     data.Wnd = form;
     data.uID = 1;
-    EXPECT_FALSE(vcl::Shell_NotifyIcon(vcl::NIM_ADD, data));
+    EXPECT_FALSE(vcl::ShellNotifyIcon(vcl::kNimAdd, data));
 }
 
 }  // namespace
