@@ -1,8 +1,6 @@
 // The program's start-up and shutdown, run as a process from a folder of its own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "TempFolder.h"
@@ -21,13 +19,6 @@ class StartupTest : public ::testing::Test {
         if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (scripts/install-deps.sh)";
         std::filesystem::create_directories(folder.Path() / "drive");
         std::filesystem::copy_file(BRAMBLEWAY_PROGRAM, program());
-        // Windows loads a program's DLLs from beside it.
-        const auto built = std::filesystem::path(BRAMBLEWAY_PROGRAM).parent_path();
-        for (const auto& entry : std::filesystem::directory_iterator(built)) {
-            if (entry.path().extension() == ".dll") {
-                std::filesystem::copy_file(entry.path(), folder.Path() / entry.path().filename());
-            }
-        }
         server = std::make_unique<xsession::XServer>();
     }
     std::filesystem::path program() const {
@@ -67,12 +58,9 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, NoFilesFolderEndsTheStartWithAnError) {
     // On the offscreen platform the error's message box goes to the error stream.
-    const std::string command = "QT_QPA_PLATFORM=offscreen BRAMBLEWAY_DRIVE_ROOT='" +
-                                (folder.Path() / "drive").string() + "' '" + program().string() +
-                                "' 2> '" + (folder.Path() / "stderr.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+    const ScopedEnv driveRoot("BRAMBLEWAY_DRIVE_ROOT", (folder.Path() / "drive").string());
+    EXPECT_EQ(testsupport::RunProgram(program(), {}, folder.Path() / "stderr.txt"), 1);
     EXPECT_NE(Errors().find("Config_User.ini"), std::string::npos) << Errors();
 }
 

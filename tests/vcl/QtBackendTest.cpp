@@ -30,7 +30,10 @@ class Xvfb {
         server_.start(QStringLiteral("Xvfb"),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                        QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       // The display check's short connection must not reset the server under
+                       // the application's own.
+                       QStringLiteral("-noreset")});
         if (!server_.waitForStarted(30000)) return false;
         while (!server_.canReadLine()) {
             if (!server_.waitForReadyRead(30000)) return false;
@@ -221,7 +224,7 @@ TEST_F(QtBackendTest, NoNotificationAreaRefusesTheIcon) {
     vcl::TNotifyIconData data;
     data.Wnd = form;
     data.uID = 1;
-    EXPECT_FALSE(vcl::Shell_NotifyIcon(vcl::NIM_ADD, data));
+    EXPECT_FALSE(vcl::ShellNotifyIcon(vcl::kNimAdd, data));
 }
 
 }  // namespace

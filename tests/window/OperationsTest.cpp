@@ -124,7 +124,7 @@ TEST_F(Operations, RestartAskedYesSendsTheKovaCommandAndNoSendsNothing) {
     Select(u"127.0.13.13");
     StartMonitoring();
 
-    Backend().AnswerMessageBox(IDNO);
+    Backend().AnswerMessageBox(kIdNo);
     Click(*window->Button2);
     ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
     const TMessageBoxRequest& question = Backend().MessageBoxes()[0].Request;
@@ -134,7 +134,7 @@ TEST_F(Operations, RestartAskedYesSendsTheKovaCommandAndNoSendsNothing) {
     EXPECT_TRUE(window->Timer1->Enabled());  // monitoring untouched
     EXPECT_FALSE(StopMoni);
 
-    Backend().AnswerMessageBox(IDYES);
+    Backend().AnswerMessageBox(kIdYes);
     Click(*window->Button2);
     ASSERT_TRUE(WaitForLog(1));
     const auto taken = Log();
@@ -153,7 +153,7 @@ TEST_F(Operations, ARestartCommandThatCannotBeLookedUpIsAnErrorAndLeavesEsc) {
     ScanAll();
     Select(u"127.0.13.14");
     WriteFile("CommandList_KOVA.ini", "[KOVA]\nDo_Restart_Printer=1F  72\n");
-    Backend().AnswerMessageBox(IDYES);
+    Backend().AnswerMessageBox(kIdYes);
     Click(*window->Button2);
     ASSERT_EQ(Errors().size(), 1u);  // the default error display
     EXPECT_EQ(CmdSetName, u"ESC");

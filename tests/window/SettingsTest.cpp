@@ -36,7 +36,7 @@ class Settings : public OperationsFixture {
     }
     // Set, with the confirmation answered OK.
     void SetConfirmed() {
-        Backend().AnswerMessageBox(IDOK);
+        Backend().AnswerMessageBox(kIdOk);
         Click(*window->Button1);
     }
     // The row of the printer, wherever the scan put it.
@@ -255,7 +255,7 @@ TEST_F(Settings, UnchangedOrCancelledSendsNothingAndLeavesMonitoringOff) {
     Click(*window->CheckBox2);
     Click(*window->CheckBox2);  // on again
     Paste(*window->Edit4, u"127.0.13.136");
-    Backend().AnswerMessageBox(IDCANCEL);
+    Backend().AnswerMessageBox(kIdCancel);
     Click(*window->Button1);
     EXPECT_EQ(Backend().MessageBoxes().size(), 1u);
     EXPECT_TRUE(StopMoni);
@@ -364,7 +364,7 @@ TEST_F(Settings, TheCloseSavesTheRowsAfterAWrite) {
     Fields(u"127.0.13.140", u"255.255.0.0", u"127.0.13.254", false);
     SetConfirmed();
     ASSERT_TRUE(WaitForLog(1));
-    Backend().AnswerMessageBox(IDOK);
+    Backend().AnswerMessageBox(kIdOk);
     Click(*window->Button5);
     const std::string saved = TempFolder::Read(FilePath("PrinterView.txt"));
     EXPECT_EQ(saved.substr(0, 6), "0\r\n0\r\n");

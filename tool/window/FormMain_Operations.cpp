@@ -12,7 +12,7 @@ namespace {
 
 using namespace vcl;
 
-constexpr unsigned kRestartQuestionFlags = MB_YESNO | MB_ICONQUESTION;  // 36
+constexpr unsigned kRestartQuestionFlags = kMbYesNo | kMbIconQuestion;  // 36
 constexpr unsigned kLockTickMs = 10;
 constexpr unsigned kLockHoldMs = 2000;
 
@@ -105,7 +105,7 @@ void RunOperation(TfrmMain_UDP& window, const TOperation& operation) {
     if (window.lvPortList->Selected() == nullptr) return;
     if (operation.askFirst) {
         const String question = ReadIniText(LangFileName, LangID, u"FormMain_IsRestart");
-        if (Application->MessageBox(question, MsgTitleMessage, kRestartQuestionFlags) != IDYES)
+        if (Application->ShowMessageBox(question, MsgTitleMessage, kRestartQuestionFlags) != kIdYes)
             return;
     }
     if (wasMoni) window.SetMoni(false);

@@ -15,9 +15,9 @@ namespace {
 
 using namespace vcl;
 
-constexpr unsigned kErrorFlags = MB_OK | MB_ICONERROR;  // 16
+constexpr unsigned kErrorFlags = kMbOk | kMbIconError;  // 16
 // 0x40121: OK and Cancel, question icon, Cancel as the default button, topmost.
-constexpr unsigned kConfirmFlags = MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TOPMOST;
+constexpr unsigned kConfirmFlags = kMbOkCancel | kMbIconQuestion | kMbDefButton2 | kMbTopMost;
 constexpr uint32_t kSaveToResetMs = 1000;
 
 // The models that take their Ethernet settings as parameter packets.
@@ -44,11 +44,11 @@ String DhcpText(const TCheckBox& box) {
 }
 
 void ShowError(const String& text) {
-    Application->MessageBox(text, MsgTitleError, kErrorFlags);
+    Application->ShowMessageBox(text, MsgTitleError, kErrorFlags);
 }
 
 bool Confirmed() {
-    return Application->MessageBox(MsgIsSet, MsgTitleWarn, kConfirmFlags) == IDOK;
+    return Application->ShowMessageBox(MsgIsSet, MsgTitleWarn, kConfirmFlags) == kIdOk;
 }
 
 // The caption takes the trimmed name, unless the name field was emptied.

@@ -59,6 +59,7 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Writes the bytes to the file, created when missing; `mode` adds O_APPEND or O_TRUNC.
 bool WriteToFile(const String& path, const std::string& bytes, int mode) {
     std::filesystem::path native;
     if (!Native(path, native)) return false;

@@ -56,8 +56,9 @@ bool CloseAndAnswer(HANDLE file, bool ok) {
     return ok && closed;
 }
 
-// Writes the bytes to an opened file (or answers false for INVALID_HANDLE_VALUE) and closes it.
-bool WriteToFile(HANDLE file, const std::string& bytes) {
+// Writes the bytes to the file opened with the access and disposition, in chunks.
+bool WriteToFile(const String& path, const std::string& bytes, DWORD access, DWORD disposition) {
+    const HANDLE file = Open(path, access, disposition);
     if (file == INVALID_HANDLE_VALUE) return false;
     size_t written = 0;
     bool ok = true;
@@ -119,11 +120,11 @@ bool CreateEmptyFileIfMissing(const String& path) {
 }
 
 bool AppendToFile(const String& path, const std::string& bytes) {
-    return WriteToFile(Open(path, FILE_APPEND_DATA, OPEN_ALWAYS), bytes);
+    return WriteToFile(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
 }
 
 bool WriteWholeFile(const String& path, const std::string& bytes) {
-    return WriteToFile(Open(path, GENERIC_WRITE, CREATE_ALWAYS), bytes);
+    return WriteToFile(path, bytes, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
 bool ReadWholeFile(const String& path, std::string& content) {

@@ -173,7 +173,7 @@ std::optional<int> Program::WaitForExit(std::chrono::milliseconds patience) {
     return status_;
 }
 
-std::string WaitForWindow(const XServer& server, pid_t pid, const std::string& namePattern,
+std::string WaitForWindow(const XServer& server, int pid, const std::string& namePattern,
                           std::chrono::milliseconds patience) {
     const std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
                                 " --name '" + namePattern + "' 2>/dev/null";
