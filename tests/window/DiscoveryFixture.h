@@ -2,6 +2,8 @@
 // read event, and waits that keep the window handling its messages.
 #pragma once
 
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 
 class DiscoveryFixture : public WindowFixture {
   protected:
+    // Discovery stays on loopback even when the test program runs outside CTest.
+    DiscoveryFixture() { setenv("BRAMBLEWAY_BROADCAST_ADDR", "127.255.255.255", 0); }
+
     static printersim::CommandTable Commands() {
         return printersim::LoadCommandTable(BRAMBLEWAY_FILES_DIR);
     }
