@@ -58,6 +58,16 @@ class DiscoveryFixture : public WindowFixture {
         vcl::Application->Dispatch([&] { window->IdUDPServer1UDPRead(bytes); });
     }
 
+    // Adds a row as a scan would, with the name, the address and an old status text.
+    void AddRow(const String& name, const String& ip) {
+        PrinterRow row;
+        row.name = name;
+        row.ip = ip;
+        row.port = u"9100";
+        row.status = u"old";
+        AppendPrinterRow(*window->lvPortList, row);
+    }
+
     int Rows() const { return window->lvPortList->ItemCount(); }
     // The row of the IP address, or null.
     const vcl::TListItem* RowOf(const String& ip) const {

@@ -56,7 +56,8 @@ std::string BadDatagram(std::size_t i, std::mt19937& random) {
         case 6:
             return "";
         case 7:  // an address where nothing listens: a worker with its three attempts
-            return "127.0.11." + std::to_string(200 + i % 50) + "\r\nready\r\nx\r\nS\r\nM\r\nN\r\nF";
+            return "127.0.11." + std::to_string(200 + i % 50) +
+                   "\r\nready\r\nx\r\nS\r\nM\r\nN\r\nF";
         case 8:
             return "999.1.1.1\r\n\r\n\r\n\r\n\r\n\r\n";
         default:
@@ -128,14 +129,14 @@ TEST_F(Robustness, AFloodOfDatagramsLeavesTheWindowResponsiveAndTheRealPrintersL
     prober.join();
     vcl::Application->ProcessMessages();
 
-    std::printf("flood: %zu datagrams sent, %lld workers started, %lld datagrams dropped at the "
-                "server, at most %d workers at once, worst message latency %lld ms, resident "
-                "memory %lld KiB before, %lld KiB at the peak\n",
-                kFlood, static_cast<long long>(StartedDiscoveryWorkers()),
-                static_cast<long long>(window->IdUDPServer1->Dropped()), PeakDiscoveryWorkers(),
-                static_cast<long long>(worstLatencyMs.load()),
-                static_cast<long long>(residentBefore / 1024),
-                static_cast<long long>(residentPeak / 1024));
+    std::printf(
+        "flood: %zu datagrams sent, %lld workers started, %lld datagrams dropped at the "
+        "server, at most %d workers at once, worst message latency %lld ms, resident "
+        "memory %lld KiB before, %lld KiB at the peak\n",
+        kFlood, static_cast<long long>(StartedDiscoveryWorkers()),
+        static_cast<long long>(window->IdUDPServer1->Dropped()), PeakDiscoveryWorkers(),
+        static_cast<long long>(worstLatencyMs.load()),
+        static_cast<long long>(residentBefore / 1024), static_cast<long long>(residentPeak / 1024));
     EXPECT_TRUE(listed);
     EXPECT_LE(PeakDiscoveryWorkers(), kMaxRunningWorkers);
     EXPECT_LT(residentPeak - residentBefore, int64_t{256} << 20);
@@ -153,7 +154,7 @@ TEST_F(Robustness, WorkersPassesAndTheMainThreadShareTheLink) {
     SetWifiMode();
     for (int i = 0; i < 10; ++i) {
         const String ip = u"127.0.12." + Text(std::to_string(30 + i));
-        AppendPrinterRow(*window->lvPortList, {u"P", ip, u"", u"", u"", u"9100"});
+        AddRow(u"P", ip);
     }
     window->FReady = false;
     window->CheckBox2->SetChecked(true);
@@ -192,7 +193,7 @@ TEST_F(Robustness, DISABLED_SoakOfShortPasses) {
     const char* count = std::getenv("BRAMBLEWAY_SOAK_PASSES");
     const int passes = count != nullptr ? std::atoi(count) : 2000;
     CreateAndShow();
-    AppendPrinterRow(*window->lvPortList, {u"Gone", u"127.0.12.99"});
+    AddRow(u"Gone", u"127.0.12.99");
     window->FReady = false;
     window->CheckBox2->SetChecked(true);
     window->FReady = true;
@@ -211,10 +212,11 @@ TEST_F(Robustness, DISABLED_SoakOfShortPasses) {
     for (int i = 50; i < passes; ++i) pass();
     const int64_t residentEnd = ResidentBytes();
     const int descriptorsEnd = OpenDescriptors();
-    std::printf("soak: %d passes; resident memory %lld KiB after the warm-up, %lld KiB at the "
-                "end; open descriptors %d and %d\n",
-                passes, static_cast<long long>(residentStart / 1024),
-                static_cast<long long>(residentEnd / 1024), descriptorsStart, descriptorsEnd);
+    std::printf(
+        "soak: %d passes; resident memory %lld KiB after the warm-up, %lld KiB at the "
+        "end; open descriptors %d and %d\n",
+        passes, static_cast<long long>(residentStart / 1024),
+        static_cast<long long>(residentEnd / 1024), descriptorsStart, descriptorsEnd);
     EXPECT_EQ(window->FMoniCount, passes);
     EXPECT_LE(descriptorsEnd, descriptorsStart);
     EXPECT_LT(residentEnd - residentStart, int64_t{8} << 20);
