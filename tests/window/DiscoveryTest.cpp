@@ -196,20 +196,22 @@ TEST_F(WifiReplies, AFieldWithACommaShiftsTheLaterFields) {
 }
 
 TEST_F(WifiReplies, TheRequestItselfStartsNoWorkerAndAnyOtherTextDoes) {
+    const int64_t before = StartedDiscoveryWorkers();
     Deliver(kDiscoveryRequest);
     Deliver(std::string(kDiscoveryRequest) + " ");
     Deliver("127.0.11.40\r\nready");  // fewer lines: a worker and a row all the same
     ASSERT_TRUE(PumpUntil([&] { return Rows() == 1; }));
     ASSERT_TRUE(WorkersDone());
-    EXPECT_EQ(StartedDiscoveryWorkers(), 2);  // the request's copy and the short reply
+    EXPECT_EQ(StartedDiscoveryWorkers() - before, 2);  // the request's copy and the short reply
     EXPECT_EQ(Rows(), 1);
 }
 
 TEST_F(WifiReplies, EthernetModeIgnoresEveryDatagram) {
+    const int64_t before = StartedDiscoveryWorkers();
     vcl::input::ClickItem(*window->NetRadio, 0);
     Deliver("127.0.11.40\r\nready\r\n9100\r\nSN7\r\nAA\r\nQN518\r\nFW7");
     ASSERT_TRUE(WorkersDone());
-    EXPECT_EQ(StartedDiscoveryWorkers(), 0);
+    EXPECT_EQ(StartedDiscoveryWorkers() - before, 0);
     EXPECT_EQ(Rows(), 0);
 }
 
