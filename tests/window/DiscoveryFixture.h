@@ -10,12 +10,17 @@
 #include "DFUThread.h"
 #include "WindowFixture.h"
 #include "mdlFunction.h"
+#include "printersim/Addresses.h"
 #include "printersim/SimFleet.h"
 
 class DiscoveryFixture : public WindowFixture {
   protected:
-    // Discovery stays on loopback even when the test program runs outside CTest.
-    DiscoveryFixture() { setenv("BRAMBLEWAY_BROADCAST_ADDR", "127.255.255.255", 0); }
+    // Discovery stays on loopback even when the test program runs outside CTest; only inside a
+    // network namespace of a test may it go without the hook.
+    DiscoveryFixture() {
+        if (!printersim::InOwnNetworkNamespace())
+            setenv("BRAMBLEWAY_BROADCAST_ADDR", "127.255.255.255", 0);
+    }
 
     static printersim::CommandTable Commands() {
         return printersim::LoadCommandTable(BRAMBLEWAY_FILES_DIR);
