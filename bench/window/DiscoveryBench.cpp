@@ -72,12 +72,16 @@ class Tool {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
-    static void PumpUntil(const std::function<bool()>& done) {
+    // False when it does not come within five minutes (another process took the replies).
+    static bool PumpUntil(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
             vcl::Application->ProcessMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         vcl::Application->ProcessMessages();
+        return true;
     }
 
   private:
@@ -116,10 +120,13 @@ void Scan(benchmark::State& state, bool wifi) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         vcl::Application->Dispatch([] { vcl::input::Click(*frmMain_UDP->btnSet); });
-        Tool::PumpUntil([&] {
-            return frmMain_UDP->lvPortList->ItemCount() == static_cast<int>(count) &&
-                   RunningDiscoveryWorkers() == 0;
-        });
+        if (!Tool::PumpUntil([&] {
+                return frmMain_UDP->lvPortList->ItemCount() == static_cast<int>(count) &&
+                       RunningDiscoveryWorkers() == 0;
+            })) {
+            state.SkipWithError("not every printer was listed");
+            return;
+        }
         total = Ms(std::chrono::steady_clock::now() - start).count();
     }
     const double n = static_cast<double>(count);
@@ -142,10 +149,13 @@ void MonitoringPass(benchmark::State& state) {
     Tool tool;
     auto printers = Printers(count, false);
     vcl::Application->Dispatch([] { vcl::input::Click(*frmMain_UDP->btnSet); });
-    Tool::PumpUntil([&] {
-        return frmMain_UDP->lvPortList->ItemCount() == static_cast<int>(count) &&
-               RunningDiscoveryWorkers() == 0;
-    });
+    if (!Tool::PumpUntil([&] {
+            return frmMain_UDP->lvPortList->ItemCount() == static_cast<int>(count) &&
+                   RunningDiscoveryWorkers() == 0;
+        })) {
+        state.SkipWithError("not every printer was listed");
+        return;
+    }
     frmMain_UDP->FReady = false;
     frmMain_UDP->CheckBox2->SetChecked(true);
     frmMain_UDP->FReady = true;
@@ -154,7 +164,10 @@ void MonitoringPass(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         vcl::Application->Dispatch([] { frmMain_UDP->Timer1Timer(frmMain_UDP->Timer1); });
-        Tool::PumpUntil([] { return MoniIdle == -1 && frmMain_UDP->Timer1->Enabled(); });
+        if (!Tool::PumpUntil([] { return MoniIdle == -1 && frmMain_UDP->Timer1->Enabled(); })) {
+            state.SkipWithError("the pass did not end");
+            return;
+        }
         total = Ms(std::chrono::steady_clock::now() - start).count();
     }
     Report(state, total, static_cast<double>(count) * kBeforeRow);

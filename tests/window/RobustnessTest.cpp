@@ -19,6 +19,12 @@ namespace {
 
 using printersim::PrinterSettings;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 int64_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     int64_t size = 0, resident = 0;
@@ -139,7 +145,12 @@ TEST_F(Robustness, AFloodOfDatagramsLeavesTheWindowResponsiveAndTheRealPrintersL
         static_cast<long long>(residentBefore / 1024), static_cast<long long>(residentPeak / 1024));
     EXPECT_TRUE(listed);
     EXPECT_LE(PeakDiscoveryWorkers(), kMaxRunningWorkers);
-    EXPECT_LT(residentPeak - residentBefore, int64_t{256} << 20);
+    // Bounded by the datagrams waiting for the main thread (256 of at most 64 KiB), the waiting
+    // workers' fields (2 Mi characters) and 16 threads; a sanitizer's quarantine of freed
+    // memory is not the program's.
+    if (!kUnderSanitizer) {
+        EXPECT_LT(residentPeak - residentBefore, int64_t{64} << 20);
+    }
     EXPECT_LT(worstLatencyMs.load(), 5000);
     EXPECT_TRUE(Errors().empty());
 }
