@@ -138,7 +138,8 @@ std::string SimPrinter::DiscoveryReply() const {
 
 net::TcpListener SimPrinter::Listen(const Ipv4& ip) {
     net::TcpListener listener = net::TcpListener::Listen({ip, port_});
-    if (listener.IsOpen()) port_ = listener.Port();
+    // Only the first listener picks the port (before the serving thread runs); it stays.
+    if (listener.IsOpen() && port_ == 0) port_ = listener.Port();
     return listener;
 }
 
