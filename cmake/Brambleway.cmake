@@ -1,9 +1,32 @@
 # Shared build helpers: warnings, tests, benchmarks and fuzz targets.
 
+option(BRAMBLEWAY_WERROR "Treat compiler warnings as errors" OFF)
+
 function(brambleway_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion)
+  if(BRAMBLEWAY_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
+
+# The Windows cross-build: GoogleTest from Debian's source package, built with the cross
+# compiler, and every test program run under Wine in a prefix of this build's own.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(BRAMBLEWAY_WINEPREFIX ${CMAKE_BINARY_DIR}/wine CACHE PATH "Wine prefix of the test runs")
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh ${BRAMBLEWAY_WINEPREFIX})
+  # Windows finds a program's DLLs beside it: programs and DLLs share one folder. DLLs carry
+  # their own names (Thornlet.dll, not libThornlet.dll).
+  set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set(CMAKE_SHARED_LIBRARY_PREFIX "")
+  if(BRAMBLEWAY_TESTS)
+    set(BRAMBLEWAY_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    # Defines GTest::gtest, GTest::gmock and their _main variants.
+    add_subdirectory(${BRAMBLEWAY_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  endif()
+endif()
 
 # The window toolkit's backend for a check program: the headless one unless VCL_BACKEND names
 # another (qt).
@@ -21,7 +44,9 @@ endfunction()
 # name it in RESOURCE_LOCK so that CTest never runs two of them at once.
 function(brambleway_add_gtest name)
   cmake_parse_arguments(ARG "" "LABELS;RESOURCE_LOCK;VCL_BACKEND" "SOURCES;LIBS" ${ARGN})
-  find_package(GTest REQUIRED)
+  if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+  endif()
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
@@ -38,9 +63,14 @@ function(brambleway_add_gtest name)
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
+  # Under Wine the first listing also makes the prefix (scripts/wine-run.sh).
+  set(discovery_timeout 60)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_timeout 300)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT ${discovery_timeout}
     PROPERTIES ${properties})
 endfunction()
 

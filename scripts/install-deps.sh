@@ -22,3 +22,16 @@ apt_get install -y -q --no-install-recommends \
   qt6-base-dev libgl-dev libxcb1-dev xvfb xauth xdotool fonts-wqy-zenhei \
   python3 python3-pil netpbm imagemagick time hyperfine \
   iproute2
+
+# Checks: formatting.
+apt_get install -y -q --no-install-recommends clang-format-14
+
+# The Windows cross-build (mingw-w64 i686, -posix thread model; GoogleTest built from Debian's
+# sources) and its test runs under 32-bit Wine, with the i386 X libraries Wine's windows use.
+dpkg --add-architecture i386
+apt_get update -q
+apt_get install -y -q --no-install-recommends \
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest \
+  wine wine32:i386 xvfb fonts-wine \
+  libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxinerama1:i386 \
+  libxcomposite1:i386 libxfixes3:i386

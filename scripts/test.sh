@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds every configuration from scratch and runs its checks:
-# release (tests and a short benchmark run), ASan+UBSan (tests), TSan (threading tests),
-# and the fuzz targets for a short while.
+# format (clang-format), layers (POSIX only in posix/, Win32 only in win32/), release (tests
+# and a short benchmark run, warnings as errors), ASan+UBSan (tests), TSan (threading tests),
+# the fuzz targets for a short while, and windows (the cross-build, warnings as errors, its
+# tests under 32-bit Wine).
+# Usage: scripts/test.sh [configuration...]   (default: all of them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,16 +13,28 @@ export BRAMBLEWAY_BROADCAST_ADDR=127.255.255.255
 
 run_preset() {
   local preset=$1
-  echo "=== $preset ==="
   rm -rf "build/$preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" --no-tests=error
 }
 
-presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(release asan tsan fuzz)
-for preset in "${presets[@]}"; do
-  run_preset "$preset"
+run_configuration() {
+  local name=$1 start=$SECONDS
+  echo "=== $name ==="
+  case $name in
+    format) scripts/check-format.sh ;;
+    layers) scripts/check-layers.sh ;;
+    # The test programs run under Wine in a prefix of the build's own (scripts/wine-run.sh),
+    # made fresh with the build folder.
+    *) run_preset "$name" ;;
+  esac
+  echo "=== $name: $((SECONDS - start)) s ==="
+}
+
+configurations=("$@")
+[ ${#configurations[@]} -gt 0 ] || configurations=(format layers release asan tsan fuzz windows)
+for configuration in "${configurations[@]}"; do
+  run_configuration "$configuration"
 done
-echo "all checks passed: ${presets[*]}"
+echo "all checks passed: ${configurations[*]}"

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Times whole processes that turn one 1680 x 2400 24-bit PNG into black and white.
+"""Times the image path against Pillow, netpbm and ImageMagick on one 1680 x 2400 24-bit PNG.
 
-Ours (one CPCL_AddImageA to "FILE,/dev/null") against Pillow, netpbm and ImageMagick on the
-same file in the same run: the runs are interleaved, wall time is the median of the runs,
-peak memory the largest resident size that /usr/bin/time reports. Prints a table and whether
-the targets hold (at most 0.8 times Pillow's wall time, a lower peak than Pillow's, and an image
-path that needs at most twice the decoded image above the process's own baseline, measured on
-a 1 x 1 picture); only a failing process fails the script, since timings on a loaded machine
-prove nothing.
+- The conversion alone: our dithering of the decoded pixels (the benchmark imaging_dither_bench)
+  against Pillow's convert('1') of the same pixels, decoded beforehand; best of the runs.
+- Whole processes: ours (one CPCL_AddImageA to "FILE,/dev/null") against the three tools on the
+  same file in the same run: the runs are interleaved, wall time is the median of the runs, peak
+  memory the largest resident size that /usr/bin/time reports.
+- Height: ours on the same picture 10 times as tall (1680 x 24000), whose peak shows what the
+  image path holds per row.
+Prints tables and whether the targets hold (at most 0.8 times Pillow's wall time, a lower peak
+than Pillow's, and an image path that needs at most twice the decoded image above the
+process's own baseline, measured on a 1 x 1 picture); only a failing process fails the script,
+since timings on a loaded machine prove nothing.
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -56,6 +61,24 @@ def run_once(command, scratch):
     return wall, peak_kib
 
 
+def conversion_alone(bin_dir, image, runs):
+    """Milliseconds for one conversion of the decoded pixels: ours and Pillow's."""
+    bench = os.path.join(bin_dir, "imaging_dither_bench")
+    done = subprocess.run([bench, "--benchmark_filter=BM_DitherStreaming",
+                           "--benchmark_format=json", "--benchmark_repetitions=%d" % runs],
+                          check=True, stdout=subprocess.PIPE, text=True)
+    ours = min(b["real_time"] for b in json.loads(done.stdout)["benchmarks"]
+               if b.get("run_type") == "iteration")
+    pillow = ("from PIL import Image; import sys, time\n"
+              "im = Image.open(sys.argv[1]); im.load(); best = 1e9\n"
+              "for _ in range(int(sys.argv[2])):\n"
+              "    t = time.perf_counter(); im.convert('1'); best = min(best, time.perf_counter() - t)\n"
+              "print(best * 1000)")
+    done = subprocess.run([PYTHON_WITH_PIL, "-c", pillow, image, str(runs)], check=True,
+                          stdout=subprocess.PIPE, text=True)
+    return ours, float(done.stdout)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--bin", required=True, help="folder of imaging_add_image and imaging_make_photo")
@@ -68,6 +91,12 @@ def main():
         make_photo = os.path.join(args.bin, "imaging_make_photo")
         subprocess.run([make_photo, image, str(WIDTH), str(HEIGHT)], check=True)
         subprocess.run([make_photo, tiny, "1", "1"], check=True)
+        tall = os.path.join(scratch, "tall.png")
+        subprocess.run([make_photo, tall, str(WIDTH), str(10 * HEIGHT)], check=True)
+        if available(PYTHON_WITH_PIL):
+            ours_ms, pillow_ms = conversion_alone(args.bin, image, args.runs)
+            print(f"conversion alone, decoded pixels: ours {ours_ms:.1f} ms, "
+                  f"Pillow convert('1') {pillow_ms:.1f} ms ({ours_ms / pillow_ms:.2f}x)")
         _, baseline_kib = run_once([os.path.join(args.bin, "imaging_add_image"), tiny], scratch)
         out = os.path.join(scratch, "out")
         commands = [("ours", [os.path.join(args.bin, "imaging_add_image"), image])]
@@ -77,6 +106,7 @@ def main():
             else:
                 print(f"skipping {name}: {tool} is not installed")
 
+        tall_wall, tall_kib = run_once([os.path.join(args.bin, "imaging_add_image"), tall], scratch)
         walls = {name: [] for name, _ in commands}
         peaks = {name: 0 for name, _ in commands}
         for name, command in commands:  # one warm-up each, for the page cache
@@ -97,6 +127,10 @@ def main():
     print(f"image path: {image_path:.1f} MiB above the process baseline of "
           f"{baseline_kib / 1024:.1f} MiB = {image_path / DECODED_MIB:.2f} x the decoded image "
           f"({DECODED_MIB:.1f} MiB): {'met' if image_path <= 2 * DECODED_MIB else 'MISSED'}")
+    print(f"1680 x {10 * HEIGHT}: {tall_wall * 1000:.0f} ms, peak {tall_kib / 1024:.1f} MiB, "
+          f"{(tall_kib - baseline_kib) / 1024:.1f} MiB above the baseline (the picture: "
+          f"{10 * DECODED_MIB:.0f} MiB decoded, {WIDTH // 8 * 10 * HEIGHT / 2**20:.1f} MiB "
+          f"as rows of one bit a dot)")
     if "pillow" in median:
         fast = median["ours"] <= 0.8 * median["pillow"]
         lean = peaks["ours"] < peaks["pillow"]

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "cpcl_image.h"
 
@@ -26,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     const std::u16string widePath(path.begin(), path.end());
 
-    larkwire::CpclImagePtr image;
-    uint32_t width = 0, height = 0;
-    if (larkwire::CpclProbeImage(widePath.c_str(), image, width, height) != 0) return 0;
-    std::vector<uint8_t> rows((size_t{width} + 7) / 8 * height);
-    larkwire::CpclLoadImageBits(*image, width, height, rows.data());
+    larkwire::CpclImageRows rows;
+    larkwire::CpclLoadImageBits(widePath.c_str(), rows);
     return 0;
 }

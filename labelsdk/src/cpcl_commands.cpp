@@ -64,7 +64,7 @@ int CpclConvertAndRun(void* handle, const QelWChar* text, MakeCommand makeComman
     if (QelCpclStatus != 0) return QelCpclStatus;
     const auto* wide = reinterpret_cast<const char16_t*>(text);
     const int units = QelWideLength(wide, kWideTextUnitsUsed);
-    const int needed = win::WideCharToMultiByte(win::CP_ACP, 0, wide, units, nullptr, 0);
+    const int needed = win::WideCharToMultiByte(win::kCodePageAnsi, 0, wide, units, nullptr, 0);
     if (needed == INT_MAX) return QelCpclStatus = QEL_ERR_BUFFER;
     const int bufferSize = std::max(needed, 0) + 1;
     std::unique_ptr<char, decltype(&std::free)> converted(

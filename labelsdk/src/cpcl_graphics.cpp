@@ -1,7 +1,6 @@
 // The three image functions and their append steps.
 #include "cpcl_graphics.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "cpcl_format.h"
@@ -18,10 +17,6 @@ constexpr int kPathUnits = 260;
 // A code page takes at most four bytes for a character, and a character becomes at least one
 // UTF-16 unit: a longer path needs more units than the room holds, and is not converted.
 constexpr size_t kPathBytesUsed = 4 * (kPathUnits - 1);
-
-struct FreeDeleter {
-    void operator()(uint8_t* bytes) const { std::free(bytes); }
-};
 
 }  // namespace
 
@@ -51,23 +46,16 @@ int CpclAppendImageData(QelLabelContext* context, int32_t vertical, int32_t byte
 
 int CpclAppendImageFile(QelLabelContext* context, int32_t vertical, int32_t x, int32_t y,
                         const char16_t* path) {
-    CpclImagePtr image;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    if (const int probed = CpclProbeImage(path, image, width, height); probed != 0) return probed;
-    const uint64_t bytesPerRow = (uint64_t{width} + 7) / 8;
-    const uint64_t size = bytesPerRow * height;
-    if (bytesPerRow > INT32_MAX || height > INT32_MAX) return QEL_ERR_NO_MEMORY;
-    std::unique_ptr<uint8_t, FreeDeleter> rows(
-        static_cast<uint8_t*>(std::calloc(size > 0 ? size : 1, 1)));
-    if (rows == nullptr) return QEL_ERR_NO_MEMORY;
-    if (const int loaded = CpclLoadImageBits(*image, width, height, rows.get()); loaded != 0) {
-        return loaded;
-    }
+    CpclImageRows image;
+    if (const int loaded = CpclLoadImageBits(path, image); loaded != 0) return loaded;
+    const uint64_t bytesPerRow = (uint64_t{image.width} + 7) / 8;
+    const uint64_t size = bytesPerRow * image.height;
+    if (bytesPerRow > INT32_MAX || image.height > INT32_MAX) return QEL_ERR_NO_MEMORY;
     // The converters give 1 for a dark dot; the printer takes 1 for a light one.
-    for (uint64_t i = 0; i < size; ++i) rows.get()[i] = static_cast<uint8_t>(~rows.get()[i]);
+    uint8_t* rows = image.bits.get();
+    for (uint64_t i = 0; i < size; ++i) rows[i] = static_cast<uint8_t>(~rows[i]);
     return CpclAppendImageData(context, vertical, static_cast<int32_t>(bytesPerRow),
-                               static_cast<int32_t>(height), x, y, rows.get());
+                               static_cast<int32_t>(image.height), x, y, rows);
 }
 
 }  // namespace larkwire

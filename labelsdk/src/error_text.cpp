@@ -48,7 +48,7 @@ const char* TableText(int code, int language) {
 
 // A UTF-8 text in UTF-16 into dst (room units, no terminator written); *count the units.
 int Utf8ToWide(const char* text, char16_t* dst, int room, int* count) {
-    return QelBytesToWide(win::CP_UTF8, dst, room, text, static_cast<int>(std::strlen(text)),
+    return QelBytesToWide(win::kCodePageUtf8, dst, room, text, static_cast<int>(std::strlen(text)),
                           count);
 }
 
@@ -58,7 +58,7 @@ int Utf8ToAnsi(const char* utf8, char (&text)[kAnsiRoom]) {
     int units = 0;
     if (const int r = Utf8ToWide(utf8, wide, kTextUnits, &units); r != 0) return r;
     win::SetLastError(0);
-    if (win::WideCharToMultiByte(win::CP_ACP, 0, wide, units, text, kAnsiRoom - 1) == 0) {
+    if (win::WideCharToMultiByte(win::kCodePageAnsi, 0, wide, units, text, kAnsiRoom - 1) == 0) {
         return static_cast<int>(win::GetLastError());
     }
     return 0;

@@ -41,10 +41,11 @@ int QelContextGrow(QelLabelContext* context, uint32_t n) {
     const uint64_t step =
         (uint64_t{n} + QEL_BUFFER_GROW_STEP - 1) / QEL_BUFFER_GROW_STEP * QEL_BUFFER_GROW_STEP;
     const uint64_t grown = uint64_t{context->capacity} + step;
+    // Within 32 bits, so that size_t holds it on 32-bit Windows too.
     if (grown > UINT32_MAX) return QEL_ERR_NO_MEMORY;
-    auto* buffer = static_cast<uint8_t*>(std::realloc(context->buffer, grown));
+    auto* buffer = static_cast<uint8_t*>(std::realloc(context->buffer, static_cast<size_t>(grown)));
     if (buffer == nullptr) return QEL_ERR_NO_MEMORY;
-    std::memset(buffer + context->capacity, 0, step);
+    std::memset(buffer + context->capacity, 0, static_cast<size_t>(step));
     context->buffer = buffer;
     context->capacity = static_cast<uint32_t>(grown);
     return QEL_SUCCESS;

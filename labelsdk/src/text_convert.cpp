@@ -10,9 +10,9 @@ namespace larkwire {
 
 int QelWideToAnsi(char* dst, int room, const char16_t* src, int srcCount, int, int*) {
     win::SetLastError(0);
-    const int needed = win::WideCharToMultiByte(win::CP_ACP, 0, src, srcCount, nullptr, 0);
+    const int needed = win::WideCharToMultiByte(win::kCodePageAnsi, 0, src, srcCount, nullptr, 0);
     if (needed > room) return QEL_ERR_BUFFER;
-    if (win::WideCharToMultiByte(win::CP_ACP, 0, src, srcCount, dst, room) == 0) {
+    if (win::WideCharToMultiByte(win::kCodePageAnsi, 0, src, srcCount, dst, room) == 0) {
         return static_cast<int>(win::GetLastError());
     }
     return QEL_SUCCESS;
@@ -30,7 +30,7 @@ int QelBytesToWide(unsigned codePage, char16_t* dst, int room, const char* src, 
 }
 
 int QelAnsiToWide(char16_t* dst, int room, const char* src, int srcCount, int, int* outCount) {
-    return QelBytesToWide(win::CP_ACP, dst, room, src, srcCount, outCount);
+    return QelBytesToWide(win::kCodePageAnsi, dst, room, src, srcCount, outCount);
 }
 
 int QelWideLength(const char16_t* text, int limit) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 #include "SocketBackend.h"
 #include "Wait.h"
@@ -102,14 +103,19 @@ bool UdpServer::Start(uint16_t port, Dispatcher dispatch) {
     if (Active()) return false;
     socket_ = UdpSocket::Bind({{0, 0, 0, 0}, port}, {.reuseAddress = true});
     wake_ = UdpSocket::Bind({kLoopback, 0});
-    if (!socket_.IsOpen() || !wake_.IsOpen()) {
+    const auto fail = [this] {
         socket_.Close();
         wake_.Close();
         return false;
-    }
+    };
+    if (!socket_.IsOpen() || !wake_.IsOpen()) return fail();
     dispatch_ = std::move(dispatch);
     stop_ = false;
-    thread_ = std::thread([this] { Receive(); });
+    try {
+        thread_ = std::thread([this] { Receive(); });
+    } catch (const std::system_error&) {
+        return fail();
+    }
     return true;
 }
 
@@ -130,11 +136,11 @@ void UdpServer::Receive() {
         std::size_t ready = 0;
         if (!WaitUntil(sockets, 2, Readiness::kReadable, Clock::now() + kServerWaitStep, ready))
             continue;
-        if (ready != 0) {
-            wake_.Receive(kNoWait);  // a stray byte from elsewhere must not keep waking it
-            continue;
-        }
         try {
+            if (ready != 0) {
+                wake_.Receive(kNoWait);  // a stray byte from elsewhere must not keep waking it
+                continue;
+            }
             auto datagram = socket_.Receive(kNoWait);
             if (datagram && !stop_) dispatch_(std::move(*datagram));
         } catch (...) {

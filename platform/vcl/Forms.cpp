@@ -118,7 +118,7 @@ void TForm::BringToFront() {
 
 intptr_t TForm::Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     TMessage message{msg, wParam, lParam, 0};
-    const bool minimising = msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE;
+    const bool minimising = msg == kWmSysCommand && (wParam & 0xFFF0) == kScMinimize;
     const bool wasMinimising = minimising_;
     minimising_ = minimising_ || minimising;
     try {
@@ -132,26 +132,26 @@ intptr_t TForm::Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 }
 
 void TForm::WndProc(TMessage& message) {
-    DefWindowProc(message);
+    DefaultHandler(message);
 }
 
-void TForm::DefWindowProc(TMessage& message) {
-    if (message.Msg == WM_CLOSE) {
+void TForm::DefaultHandler(TMessage& message) {
+    if (message.Msg == kWmClose) {
         Close();
         return;
     }
-    if (message.Msg != WM_SYSCOMMAND) return;
+    if (message.Msg != kWmSysCommand) return;
     switch (message.WParam & 0xFFF0) {
-        case SC_MINIMIZE:
+        case kScMinimize:
             SetWindowState(TWindowState::wsMinimized);
             break;
-        case SC_MAXIMIZE:
+        case kScMaximize:
             if ((borderIcons_ & biMaximize) != 0) SetWindowState(TWindowState::wsMaximized);
             break;
-        case SC_RESTORE:
+        case kScRestore:
             SetWindowState(TWindowState::wsNormal);
             break;
-        case SC_CLOSE:
+        case kScClose:
             Close();
             break;
         default:
@@ -333,8 +333,8 @@ void TApplication::ShowException(const std::exception& error) {
     }
 }
 
-int TApplication::MessageBox(const String& text, const String& caption, unsigned flags) {
-    return backend_->MessageBox(TMessageBoxRequest{text, caption, flags});
+int TApplication::ShowMessageBox(const String& text, const String& caption, unsigned flags) {
+    return backend_->ShowMessageBox(TMessageBoxRequest{text, caption, flags});
 }
 
 void TApplication::SetWindowExStyle(uint32_t exStyle) {

@@ -6,7 +6,7 @@ namespace vcl {
 
 String TIniFile::ReadString(const String& section, const String& key,
                             const String& defaultValue) const {
-    return win::GetPrivateProfileString(section, key, defaultValue, fileName_);
+    return win::ReadProfileString(section, key, defaultValue, fileName_);
 }
 
 }  // namespace vcl

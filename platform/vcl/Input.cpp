@@ -144,11 +144,11 @@ void Message(TForm& form, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
 }
 
 void Minimize(TForm& form) {
-    Message(form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Message(form, kWmSysCommand, kScMinimize, 0);
 }
 
 void CloseButton(TForm& form) {
-    Message(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Message(form, kWmSysCommand, kScClose, 0);
 }
 
 void Moved(TForm& form, int left, int top) {

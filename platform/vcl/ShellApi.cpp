@@ -5,7 +5,7 @@
 
 namespace vcl {
 
-bool Shell_NotifyIconW(uint32_t message, const TNotifyIconData& data) {
+bool ShellNotifyIcon(uint32_t message, const TNotifyIconData& data) {
     Backend& backend = Application->GetBackend();
     if (!backend.HasNotificationArea()) return false;
     return backend.NotifyIcon(message, data);

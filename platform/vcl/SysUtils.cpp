@@ -12,9 +12,10 @@ namespace {
 std::string Utf8(const String& text) {
     if (text.empty()) return {};
     const int count = static_cast<int>(text.size());
-    const int size = win::WideCharToMultiByte(win::CP_UTF8, 0, text.data(), count, nullptr, 0);
+    const int size =
+        win::WideCharToMultiByte(win::kCodePageUtf8, 0, text.data(), count, nullptr, 0);
     std::string result(static_cast<size_t>(size), '\0');
-    win::WideCharToMultiByte(win::CP_UTF8, 0, text.data(), count, result.data(), size);
+    win::WideCharToMultiByte(win::kCodePageUtf8, 0, text.data(), count, result.data(), size);
     return result;
 }
 

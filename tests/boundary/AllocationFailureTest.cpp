@@ -1,7 +1,6 @@
 // Both C libraries when memory runs out: no exception reaches the caller, the memory code is
 // answered, and nothing leaks (LeakSanitizer checks the last point under the asan preset).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "failing_allocator.h"
 #include "larkwire.h"
 #include "printer.h"
+#include "testsupport/System.h"
 #include "thornlet/Thornlet.h"
 #include "vexaio/vexaio.h"
 
@@ -49,7 +49,8 @@ std::string ImageFile() {
     put(1, 2), put(24, 2), put(0, 4), put(2 * stride, 4), put(2835, 4), put(2835, 4);
     put(0, 4), put(0, 4);
     bmp += std::string(2 * stride, '\x80');
-    const std::string path = ::testing::TempDir() + "boundary-" + std::to_string(getpid()) + ".bmp";
+    const std::string path =
+        ::testing::TempDir() + "boundary-" + std::to_string(testsupport::ProcessId()) + ".bmp";
     std::ofstream(path, std::ios::binary) << bmp;
     return path;
 }

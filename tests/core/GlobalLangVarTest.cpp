@@ -10,15 +10,16 @@
 #include "mdlLangCoQN24_QN36_Tw.h"
 #include "mdlLangEnBase.h"
 #include "mdlLangTwBase.h"
+#include "win/Language.h"
 
 namespace {
 
 class GlobalLangVarTest : public CoreFixture {
   protected:
-    // The system language comes from the locale variables; LC_ALL goes first.
+    // The system language as a locale name (LC_ALL, or the Windows build's test hook).
     void UseLocale(const std::string& locale) {
         locale_.reset();  // puts the outer value back before the new one is kept
-        locale_ = std::make_unique<ScopedEnv>("LC_ALL", locale);
+        locale_ = std::make_unique<ScopedEnv>(testsupport::SystemLocaleVariable(), locale);
     }
     void UseEdition() {
         WriteFile("Option.ini", "[Option]\nToolType=NetAmbrel\nOemCo=Net_QN24_QN36\n");
@@ -40,6 +41,13 @@ class GlobalLangVarTest : public CoreFixture {
   private:
     std::unique_ptr<ScopedEnv> locale_;
 };
+
+// The system's name of a language (on Windows the system's own, elsewhere this layer's table).
+String SystemName(uint16_t langId) {
+    char16_t name[257] = {};
+    win::VerLanguageNameW(langId, name, 256);
+    return name;
+}
 
 std::string Narrow(const String& text) {
     return win::Utf16ToAnsi(text);
@@ -90,7 +98,7 @@ TEST_F(GlobalLangVarTest, CommandLine) {
 TEST_F(GlobalLangVarTest, DeveloperModeSettingGoesFirstAndChangesTheDefault) {
     EnableDeveloperMode();
     EXPECT_EQ(Narrow(Id("en_US", {"-JP"})), "1028");
-    EXPECT_EQ(GlobalLangVar->FLangName, u"Chinese (Traditional, Taiwan)");
+    EXPECT_EQ(GlobalLangVar->FLangName, SystemName(0x0404));
     EXPECT_EQ(GlobalLangVar->CheckLanguageName(u"1041"), u"繁体(台湾)中文");
     UseDebugLanguage("");
     EXPECT_EQ(Narrow(Id("en_US", {"-CN"})), "2052");
@@ -106,10 +114,10 @@ TEST_F(GlobalLangVarTest, DeveloperModeSettingGoesFirstAndChangesTheDefault) {
 
 TEST_F(GlobalLangVarTest, LanguageNames) {
     EXPECT_EQ(Narrow(Id("zh_CN")), "2052");
-    EXPECT_EQ(GlobalLangVar->FLangName, u"Chinese (Simplified, China)");
-    EXPECT_EQ(GlobalLangVar->GetLanguageName(u"1033"), u"Chinese (Simplified, China)");
+    EXPECT_EQ(GlobalLangVar->FLangName, SystemName(0x0804));
+    EXPECT_EQ(GlobalLangVar->GetLanguageName(u"1033"), SystemName(0x0804));
     Id("ja_JP");
-    EXPECT_EQ(GlobalLangVar->FLangName, u"English (United States)");
+    EXPECT_EQ(GlobalLangVar->FLangName, SystemName(0x0409));
     EXPECT_EQ(GlobalLangVar->CheckLanguageName(u"1028"), u"");
     EXPECT_EQ(GlobalLangVar->CheckLanguageName(u""), u"English (United States)");
     EXPECT_EQ(GlobalLangVar->CheckLanguageID(u""), u"1033");
@@ -135,7 +143,7 @@ TEST_F(GlobalLangVarTest, TextClassByLanguageAndEdition) {
         const TLangBase& text = *GlobalLangVar->FLangText;
         EXPECT_EQ(text.FLangSection, GlobalLangVar->FLangID);
         EXPECT_EQ(text.FLangFile, u"BramblewayLanguage.ini");
-        EXPECT_EQ(text.FFilesPath, root.Text() + u"app/files/");
+        EXPECT_EQ(text.FFilesPath, root.Text() + Delimited(u"app/files/"));
     }
 }
 

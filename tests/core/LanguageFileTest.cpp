@@ -1,14 +1,17 @@
-// The shipped language file holds every key the tool reads, in every language, none empty.
+// The shipped language file holds every key the tool reads, in every language, none empty, and
+// reads right whatever the system code page.
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
 #include "vcl/SysUtils.h"
 #include "win/CodePage.h"
 #include "win/Profile.h"
 
 namespace {
 
-const String kLanguageFile =
-    win::AnsiToUtf16(BRAMBLEWAY_SOURCE_DIR "/files/BramblewayLanguage.ini");
+// The data files as the build puts them next to the program.
+const std::filesystem::path kShippedFiles = BRAMBLEWAY_DATA_DIR;
+const String kLanguageFile = testsupport::PathText(kShippedFiles / "BramblewayLanguage.ini");
 
 // Every key that the tool reads from a language section.
 const char16_t* const kLanguageKeys[] = {
@@ -71,7 +74,7 @@ const char16_t* const kLanguageKeys[] = {
 };
 
 String Read(const String& section, const String& key) {
-    return win::GetPrivateProfileString(section, key, u"", kLanguageFile);
+    return win::ReadProfileString(section, key, u"", kLanguageFile);
 }
 
 TEST(LanguageFileTest, EveryLanguageHoldsEveryKey) {
@@ -95,13 +98,26 @@ TEST(LanguageFileTest, LanguagesDiffer) {
     EXPECT_NE(Read(u"2052", u"FormMain_btnScanPrinter"), Read(u"1028", u"FormMain_btnScanPrinter"));
 }
 
+TEST(LanguageFileTest, ChineseTextsReadRightInEveryCodePage) {
+    // Linux reads UTF-8 with a byte-order mark; the Windows build ships UTF-16LE with one, which
+    // the profile functions read whatever the code page.
+    const std::string head =
+        TempFolder::Read(kShippedFiles / "BramblewayLanguage.ini").substr(0, 3);
+    EXPECT_EQ(head, testsupport::RunsOnWindows() ? std::string("\xFF\xFE;") : "\xEF\xBB\xBF");
+    for (const char* codePage : {"GBK", "UTF-8"}) {
+        ScopedEnv hook("BRAMBLEWAY_CODEPAGE", codePage);
+        EXPECT_EQ(Read(u"2052", u"FormMain_btnSet"), u"保存设置") << codePage;
+        EXPECT_EQ(Read(u"1028", u"FormMain_btnSet"), u"保存設置") << codePage;
+    }
+}
+
 TEST(DataFilesTest, EditionAndModelFamilies) {
-    const String files = win::AnsiToUtf16(BRAMBLEWAY_SOURCE_DIR "/files/");
-    EXPECT_EQ(win::GetPrivateProfileString(u"Option", u"ToolType", u"", files + u"Option.ini"),
+    const String files = testsupport::PathText(kShippedFiles) + win::PathDelim;
+    EXPECT_EQ(win::ReadProfileString(u"Option", u"ToolType", u"", files + u"Option.ini"),
               u"NetAmbrel");
     for (const String key : {u"n1", u"o1"}) {
-        const String list = win::GetPrivateProfileString(u"ParameterSet", key, u"",
-                                                         files + u"PrinterTypeList_Net.ini");
+        const String list =
+            win::ReadProfileString(u"ParameterSet", key, u"", files + u"PrinterTypeList_Net.ini");
         ASSERT_GE(list.size(), 3u);
         EXPECT_EQ(list.front(), u',');
         EXPECT_EQ(list.back(), u',');

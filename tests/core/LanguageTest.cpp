@@ -13,6 +13,9 @@ struct Locale {
 };
 
 TEST(LanguageTest, LocaleVariablesInPosixOrder) {
+    if (!testsupport::LanguageFollowsLocaleVariables()) {
+        GTEST_SKIP() << "Windows: the system default language is the system's own setting";
+    }
     const Locale cases[] = {
         {"", "", "zh_CN.UTF-8", 0x0804},
         {"", "zh_TW", "en_US.UTF-8", 0x0404},
@@ -33,7 +36,20 @@ TEST(LanguageTest, LocaleVariablesInPosixOrder) {
     }
 }
 
+TEST(LanguageTest, SystemNamesAnswerTheirLength) {
+    char16_t buffer[256] = {};
+    const uint32_t length = win::VerLanguageNameW(0x0409, buffer, 256);
+    EXPECT_GT(length, 0u);
+    EXPECT_EQ(String(buffer).size(), length);
+    EXPECT_EQ(String(buffer).substr(0, 7), u"English");
+    EXPECT_EQ(win::VerLanguageNameW(0x0409, buffer, 0), 0u);
+    EXPECT_EQ(win::VerLanguageNameW(0x0409, nullptr, 256), 0u);
+}
+
 TEST(LanguageTest, NamesFitTheBuffer) {
+    if (testsupport::RunsOnWindows()) {
+        GTEST_SKIP() << "Windows: the names and their cutting are the system's own";
+    }
     char16_t buffer[256];
     EXPECT_EQ(win::VerLanguageNameW(0x0404, buffer, 256), 29u);
     EXPECT_EQ(String(buffer), u"Chinese (Traditional, Taiwan)");

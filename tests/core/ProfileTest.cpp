@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "TempFolder.h"
 #include "win/Profile.h"
@@ -78,19 +77,24 @@ TEST(ProfileTest, BadInputGivesTheDefault) {
     const std::string longLine(100000, 'x');
     EXPECT_EQ(Lookup("[S]\n" + longLine + "\nK=" + longLine, u"S", u"K"),
               String(longLine.begin(), longLine.end()));
+    ScopedEnv utf8("BRAMBLEWAY_CODEPAGE", "UTF-8");
     EXPECT_EQ(Lookup("[S]\nK=\xFF", u"S", u"K"), u"\uFFFD");
 }
 
 TEST(ProfileTest, FileAccess) {
     TempFolder folder;
     folder.Write("a.ini", "[Global]\n_Version=V2\n");
-    EXPECT_EQ(win::GetPrivateProfileString(u"Global", u"_Version", u"", folder.Text("a.ini")),
-              u"V2");
-    EXPECT_EQ(win::GetPrivateProfileString(u"Global", u"_Version", u"d", folder.Text("none.ini")),
-              u"d");
-    EXPECT_EQ(win::GetPrivateProfileString(u"Global", u"_Version", u"d", folder.Text("")), u"d");
-    ASSERT_EQ(mkfifo((folder.Path() / "fifo.ini").c_str(), 0600), 0);
-    EXPECT_EQ(win::GetPrivateProfileString(u"S", u"K", u"d", folder.Text("fifo.ini")), u"d");
+    EXPECT_EQ(win::ReadProfileString(u"Global", u"_Version", u"", folder.Text("a.ini")), u"V2");
+    EXPECT_EQ(win::ReadProfileString(u"Global", u"_Version", u"d", folder.Text("none.ini")), u"d");
+    EXPECT_EQ(win::ReadProfileString(u"Global", u"_Version", u"d", folder.Text("")), u"d");
+}
+
+TEST(ProfileTest, FifoIsNoIniFile) {
+    TempFolder folder;
+    if (!testsupport::MakeFifo(folder.Path() / "fifo.ini")) {
+        GTEST_SKIP() << "Windows has no FIFOs in its file system";
+    }
+    EXPECT_EQ(win::ReadProfileString(u"S", u"K", u"d", folder.Text("fifo.ini")), u"d");
 }
 
 TEST(ProfileTest, HugeFileWithoutLineEnds) {
@@ -98,8 +102,8 @@ TEST(ProfileTest, HugeFileWithoutLineEnds) {
     std::string content = "[S]\nK=found\n[T]\n";
     content.append(100u * 1024 * 1024, 'z');
     folder.Write("huge.ini", content);
-    EXPECT_EQ(win::GetPrivateProfileString(u"S", u"K", u"", folder.Text("huge.ini")), u"found");
-    EXPECT_EQ(win::GetPrivateProfileString(u"T", u"K", u"none", folder.Text("huge.ini")), u"none");
+    EXPECT_EQ(win::ReadProfileString(u"S", u"K", u"", folder.Text("huge.ini")), u"found");
+    EXPECT_EQ(win::ReadProfileString(u"T", u"K", u"none", folder.Text("huge.ini")), u"none");
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ class StartupTest : public ::testing::Test {
         std::filesystem::copy_file(BRAMBLEWAY_PROGRAM, program());
         server = std::make_unique<xsession::XServer>();
     }
-    std::filesystem::path program() const { return folder.Path() / "BramblewayForPOS"; }
+    std::filesystem::path program() const {
+        return folder.Path() / std::filesystem::path(BRAMBLEWAY_PROGRAM).filename();
+    }
     // The language file and the icon, so that the window shows its usual texts.
     void AddWindowFiles() {
         std::filesystem::create_directories(folder.Path() / "files");
@@ -55,18 +57,11 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, NoFilesFolderEndsTheStartWithAnError) {
-    xsession::Program running = Start();
-    // The error's message box, the only window; its OK ends the process.
-    const std::string box = xsession::WaitForWindow(*server, running.Pid(), "^$", 30s);
-    ASSERT_FALSE(box.empty());
-    std::optional<int> exit;
-    for (int i = 0; i < 100 && !exit; ++i) {
-        xsession::Keys(*server, box, "Return");
-        exit = running.WaitForExit(200ms);
-    }
-    ASSERT_TRUE(exit.has_value());
-    EXPECT_EQ(*exit, 1);
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "files/Config_User.ini"));
+    // On the offscreen platform the error's message box goes to the error stream.
+    const ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+    const ScopedEnv driveRoot("BRAMBLEWAY_DRIVE_ROOT", (folder.Path() / "drive").string());
+    EXPECT_EQ(testsupport::RunProgram(program(), {}, folder.Path() / "stderr.txt"), 1);
+    EXPECT_NE(Errors().find("Config_User.ini"), std::string::npos) << Errors();
 }
 
 TEST_F(StartupTest, CreatesTheUserSettingsFileOnlyWhenMissing) {

@@ -3,22 +3,47 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
+#include "testsupport/System.h"
 #include "win/CodePage.h"
+#include "win/Files.h"
+#include "win/Path.h"
 #include "win/Text.h"
+
+using testsupport::ScopedEnv;
+
+// A relative path written with '/', in the platform's separators, as the tool builds paths.
+inline String Delimited(String path) {
+    for (char16_t& unit : path) {
+        if (unit == u'/') unit = win::PathDelim[0];
+    }
+    return path;
+}
+
+// The file a path text names, as the product's file routines reach it.
+inline std::filesystem::path NativeOf(const String& text) {
+    std::filesystem::path native;
+    EXPECT_EQ(win::ToNativePath(text, native), win::kErrorSuccess);
+    return native;
+}
 
 class TempFolder {
   public:
+    // Named by the process and a random number, so that parallel test processes never meet.
     TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "bramblewayXXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        path_ = pattern;
+        std::random_device random;
+        const std::string stem = "brambleway-" + std::to_string(testsupport::ProcessId()) + "-";
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate =
+                std::filesystem::temp_directory_path() / (stem + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+        }
+        EXPECT_FALSE(path_.empty());
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -28,9 +53,9 @@ class TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    // The folder as the tool's texts hold it, ending in "/".
-    String Text() const { return win::AnsiToUtf16(path_.string() + "/"); }
-    String Text(const std::string& name) const { return win::AnsiToUtf16((path_ / name).string()); }
+    // The folder as the tool's texts hold it, ending in the path separator.
+    String Text() const { return testsupport::PathText(path_) + win::PathDelim; }
+    String Text(const std::string& name) const { return testsupport::PathText(path_ / name); }
 
     std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
         const auto file = path_ / name;
@@ -46,29 +71,4 @@ class TempFolder {
 
   private:
     std::filesystem::path path_;
-};
-
-// Sets an environment variable for the life of the object and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        const char* old = std::getenv(name);
-        if (old != nullptr) old_ = old;
-        hadOld_ = old != nullptr;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (hadOld_) {
-            setenv(name_, old_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool hadOld_ = false;
 };

@@ -11,7 +11,7 @@ using VexaVarTest = CoreFixture;
 TEST_F(VexaVarTest, ColoursAndTheUserSettingsFile) {
     CreateObjects();
     CreateVexaVar();
-    EXPECT_EQ(VexaVar->FUserIni, root.Text() + u"app/files/Config_User.ini");
+    EXPECT_EQ(VexaVar->FUserIni, root.Text() + Delimited(u"app/files/Config_User.ini"));
     EXPECT_EQ(VexaVar->FEditColor, vcl::clWindow);
     EXPECT_EQ(VexaVar->FLockedColor, vcl::clBtnFace);
     EXPECT_EQ(static_cast<uint32_t>(vcl::clBtnFace), 0xFF00000Fu);

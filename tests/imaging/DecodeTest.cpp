@@ -11,6 +11,8 @@
 
 #include "ImageFiles.h"
 #include "imaging/Bitmap.h"
+#include "win/Files.h"
+#include "win/Path.h"
 
 namespace imaging {
 void PrintTo(const Colour& c, std::ostream* os) {
@@ -235,6 +237,25 @@ TEST_F(DecodeTest, GifIsIndexedWithItsTransparentEntryClear) {
     EXPECT_EQ(bitmap->pixel(0, 2).alpha, 0);
 }
 
+TEST_F(DecodeTest, GifScreenOutsideTheFrameIsTheBackground) {
+    // 256 entries, none of them white, in the frame's own table: no entry is free for the
+    // white of a file without a background colour, so the screen is held as colours.
+    std::vector<Colour> full(256);
+    for (int i = 0; i < 256; ++i) full[size_t(i)] = {uint8_t(i), 0, 0, 255};
+    fixtures::GifImage gif{2, 1, full, {7, 9}, -1, false, 4, 2, 2, 1, 0, true};
+    fixtures::WriteGif(dir.file("full.gif"), gif);
+    auto bitmap = decode("full.gif");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->bitsPerPixel(), 8u);
+    EXPECT_EQ(bitmap->width(), 4u);
+    EXPECT_EQ(bitmap->height(), 2u);
+    EXPECT_EQ(bitmap->pixel(0, 0), kWhite);
+    EXPECT_EQ(bitmap->pixel(3, 0), kWhite);
+    EXPECT_EQ(bitmap->pixel(2, 1), (Colour{7, 0, 0, 255}));
+    EXPECT_EQ(bitmap->pixel(3, 1), (Colour{9, 0, 0, 255}));
+    EXPECT_EQ(bitmap->pixel(1, 1), kWhite);
+}
+
 TEST_F(DecodeTest, CmykJpegIsConvertedWithAdobeInversion) {
     // Stored inverted, as the Adobe marker that the writer adds says: 255 means no ink. Left
     // half full cyan ink, right half none.
@@ -314,13 +335,14 @@ TEST_F(DecodeTest, PathErrorsAnswerWindowsCodes) {
     const std::u16string tooLong = Utf16(dir.path() + "/" + std::string(5000, 'a'));
     const std::u16string longName = Utf16(dir.path() + "/" + std::string(300, 'a'));
 
-    EXPECT_EQ(decodeError(std::string("missing.png")), imaging::kErrorFileNotFound);
-    EXPECT_EQ(decodeError(u""), imaging::kErrorFileNotFound);
-    EXPECT_EQ(decodeError(std::string("plain/inside.png")), imaging::kErrorPathNotFound);
-    EXPECT_EQ(decodeError(std::string("folder")), imaging::kErrorAccessDenied);
-    EXPECT_EQ(decodeError(loneSurrogate), imaging::kErrorInvalidName);
-    EXPECT_EQ(decodeError(tooLong), imaging::kErrorFilenameTooLong);
-    EXPECT_EQ(decodeError(longName), imaging::kErrorFilenameTooLong);
+    EXPECT_EQ(decodeError(std::string("missing.png")), win::kErrorFileNotFound);
+    EXPECT_EQ(decodeError(std::string("missing/file.png")), win::kErrorPathNotFound);
+    EXPECT_EQ(decodeError(u""), win::kErrorPathNotFound);
+    EXPECT_EQ(decodeError(std::string("plain/inside.png")), win::kErrorPathNotFound);
+    EXPECT_EQ(decodeError(std::string("folder")), win::kErrorAccessDenied);
+    EXPECT_EQ(decodeError(loneSurrogate), win::kErrorInvalidName);
+    EXPECT_EQ(decodeError(tooLong), win::kErrorFilenameExcedRange);
+    EXPECT_EQ(decodeError(longName), win::kErrorFilenameExcedRange);
 }
 
 TEST_F(DecodeTest, FifoIsRefusedWithoutWaitingForAWriter) {
@@ -328,11 +350,25 @@ TEST_F(DecodeTest, FifoIsRefusedWithoutWaitingForAWriter) {
     EXPECT_EQ(decodeError(std::string("pipe")), imaging::kErrorUndecodable);
 }
 
-TEST_F(DecodeTest, NonAsciiPathsAreConverted) {
-    const std::string name = "\xE5\x9B\xBE.png";  // U+56FE in UTF-8
-    fixtures::WritePng(dir.file(name), {1, 1, PNG_COLOR_TYPE_GRAY, 8, {7}});
-    std::unique_ptr<Bitmap> bitmap;
-    EXPECT_EQ(imaging::Decode((Utf16(dir.path() + "/") + u"\u56FE.png").c_str(), bitmap), 0);
+// The decoder names a file by the same bytes as the platform layer's file routines, in the
+// system code page, whichever that is.
+TEST_F(DecodeTest, NonAsciiPathsNameTheFileThePlatformLayerNames) {
+    const std::u16string name = Utf16(dir.path() + "/") + u"\u56FE.png";
+    for (const char* codePage : {"UTF-8", "GBK"}) {
+        setenv("BRAMBLEWAY_CODEPAGE", codePage, 1);
+        ASSERT_TRUE(win::CreateEmptyFileIfMissing(name)) << codePage;
+        std::filesystem::path native;
+        ASSERT_EQ(win::ToNativePath(name, native), 0u);
+        fixtures::WritePng(native.string(), {1, 1, PNG_COLOR_TYPE_GRAY, 8, {7}});
+        std::unique_ptr<Bitmap> bitmap;
+        EXPECT_EQ(imaging::Decode(name.c_str(), bitmap), 0) << codePage;
+        EXPECT_TRUE(win::FileExists(name)) << codePage;
+        std::filesystem::remove(native);
+    }
+    // A unit that the code page cannot hold names no file at all.
+    setenv("BRAMBLEWAY_CODEPAGE", "ISO-8859-1", 1);
+    EXPECT_EQ(decodeError(name), win::kErrorInvalidName);
+    unsetenv("BRAMBLEWAY_CODEPAGE");
 }
 
 // The first bytes of a good file of each format, cut short; keep 0 keeps half.

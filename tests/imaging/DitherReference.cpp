@@ -65,4 +65,18 @@ bool DitherBitmap(const imaging::Bitmap& image, uint8_t* rows) {
     return true;
 }
 
+void CopyMonoBitmap(const imaging::Bitmap& image, uint8_t* rows) {
+    const imaging::Colour entry0 = image.paletteEntry(0), entry1 = image.paletteEntry(1);
+    const bool dark1 = entry1.alpha != 0 && entry1.blue != 255;
+    const bool dark0 =
+        entry0.alpha != 0 && (entry1.alpha == 0 ? entry0.blue != 255 : entry1.blue == 255);
+    const size_t bytesPerRow = (size_t{image.width()} + 7) / 8;
+    for (uint32_t y = 0; y < image.height(); ++y) {
+        for (uint32_t x = 0; x < image.width(); ++x) {
+            const bool one = (image.row(y)[x / 8] >> (7 - x % 8)) & 1;
+            if (one ? dark1 : dark0) rows[y * bytesPerRow + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+}
+
 }  // namespace reference

@@ -4,10 +4,9 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
@@ -27,16 +26,6 @@ TempDir::~TempDir() {
 
 std::u16string Utf16(const std::string& ascii) {
     return {ascii.begin(), ascii.end()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WritePng(const std::string& path, const PngImage& image) {
@@ -59,6 +48,11 @@ void WritePng(const std::string& path, const PngImage& image) {
     if (!image.paletteAlpha.empty()) {
         png_set_tRNS(png, info, image.paletteAlpha.data(), int(image.paletteAlpha.size()), nullptr);
     }
+    if (image.transparentGrey >= 0) {
+        png_color_16 grey{};
+        grey.gray = png_uint_16(image.transparentGrey);
+        png_set_tRNS(png, info, nullptr, 0, &grey);
+    }
     png_write_info(png, info);
     const size_t stride = image.rows.size() / image.height;
     std::vector<png_bytep> rows;
@@ -71,50 +65,6 @@ void WritePng(const std::string& path, const PngImage& image) {
     std::fclose(file);
 }
 
-namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-}  // namespace
-
-std::vector<uint8_t> BmpBytes(const BmpImage& image) {
-    const uint32_t header = 14 + 40 + uint32_t(image.masks.size() * 4 + image.palette.size() * 4);
-    std::vector<uint8_t> out = {'B', 'M'};
-    Put32(out, header + uint32_t(image.rows.size()));
-    Put32(out, 0);
-    Put32(out, header);
-    Put32(out, 40);
-    Put32(out, uint32_t(image.width));
-    Put32(out, uint32_t(image.topDown ? -image.height : image.height));
-    Put16(out, 1);
-    Put16(out, image.bitCount);
-    Put32(out, image.compression);
-    Put32(out, uint32_t(image.rows.size()));
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, uint32_t(image.palette.size()));
-    Put32(out, 0);
-    for (uint32_t mask : image.masks) Put32(out, mask);
-    for (const auto& c : image.palette) {
-        out.insert(out.end(), {c.blue, c.green, c.red, 0});
-    }
-    const size_t height = image.height > 0 ? size_t(image.height) : 0;
-    const size_t stride = height ? image.rows.size() / height : 0;
-    for (size_t i = 0; i < height; ++i) {
-        const size_t y = image.topDown ? i : height - 1 - i;
-        out.insert(out.end(), image.rows.begin() + long(y * stride),
-                   image.rows.begin() + long((y + 1) * stride));
-    }
-    return out;
-}
-
 void WriteGif(const std::string& path, const GifImage& image) {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
@@ -123,7 +73,10 @@ void WriteGif(const std::string& path, const GifImage& image) {
     for (const auto& c : image.palette) colours.push_back({c.red, c.green, c.blue});
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, int(image.width), int(image.height), 8, 0, map);
+    const uint32_t screenWidth = image.screenWidth ? image.screenWidth : image.width;
+    const uint32_t screenHeight = image.screenHeight ? image.screenHeight : image.height;
+    EGifPutScreenDesc(gif, int(screenWidth), int(screenHeight), 8, image.background,
+                      image.localPalette ? nullptr : map);
     if (image.transparent >= 0) {
         GraphicsControlBlock control{};
         control.TransparentColor = image.transparent;
@@ -131,7 +84,8 @@ void WriteGif(const std::string& path, const GifImage& image) {
         const size_t length = EGifGCBToExtension(&control, extension);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
     }
-    EGifPutImageDesc(gif, 0, 0, int(image.width), int(image.height), image.interlaced, nullptr);
+    EGifPutImageDesc(gif, int(image.left), int(image.top), int(image.width), int(image.height),
+                     image.interlaced, image.localPalette ? map : nullptr);
     std::vector<uint32_t> order;
     if (image.interlaced) {
         const uint32_t start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
@@ -150,7 +104,7 @@ void WriteGif(const std::string& path, const GifImage& image) {
 }
 
 void WriteJpeg(const std::string& path, uint32_t width, uint32_t height, int components,
-               const std::vector<uint8_t>& samples) {
+               const std::vector<uint8_t>& samples, JpegOptions options) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) throw std::runtime_error("cannot write " + path);
     jpeg_compress_struct cinfo{};
@@ -164,6 +118,30 @@ void WriteJpeg(const std::string& path, uint32_t width, uint32_t height, int com
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
+    if (options.fullChroma) {
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            cinfo.comp_info[i].h_samp_factor = 1;
+            cinfo.comp_info[i].v_samp_factor = 1;
+        }
+    }
+    std::vector<jpeg_scan_info> script;
+    if (options.scans == JpegOptions::Scans::Progressive) jpeg_simple_progression(&cinfo);
+    if (options.scans == JpegOptions::Scans::DcThenAc) {
+        jpeg_scan_info dc{};
+        dc.comps_in_scan = cinfo.num_components;
+        for (int i = 0; i < cinfo.num_components; ++i) dc.component_index[i] = i;
+        script.push_back(dc);
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            jpeg_scan_info ac{};
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = i;
+            ac.Ss = 1;
+            ac.Se = 63;
+            script.push_back(ac);
+        }
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = int(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < height) {
         auto* row = const_cast<JSAMPLE*>(samples.data() +
@@ -184,10 +162,35 @@ void WriteTiff(const std::string& path, const TiffImage& image) {
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.samplesPerPixel);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1u);
     const size_t stride = image.rows.size() / image.height;
-    for (uint32_t y = 0; y < image.height; ++y) {
-        TIFFWriteScanline(tiff, const_cast<uint8_t*>(image.rows.data() + y * stride), y, 0);
+    if (image.tileSide == 0) {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, image.rowsPerStrip);
+        for (uint32_t y = 0; y < image.height; ++y) {
+            TIFFWriteScanline(tiff, const_cast<uint8_t*>(image.rows.data() + y * stride), y, 0);
+        }
+        TIFFClose(tiff);
+        return;
+    }
+    // Whole bytes a pixel only: a tile's rows are cut from the scanlines. Compressed, as tiled
+    // files are in use: libtiff's reader without memory mapping refuses uncompressed tiles that
+    // reach beyond the picture.
+    const uint32_t side = image.tileSide;
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    const size_t pixelBytes = stride / image.width;
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+    std::vector<uint8_t> tile(size_t{side} * side * pixelBytes);
+    for (uint32_t top = 0; top < image.height; top += side) {
+        for (uint32_t left = 0; left < image.width; left += side) {
+            std::fill(tile.begin(), tile.end(), 0);
+            for (uint32_t y = top; y < std::min(top + side, image.height); ++y) {
+                const uint32_t across = std::min(side, image.width - left);
+                std::copy_n(image.rows.begin() + long(y * stride + left * pixelBytes),
+                            across * pixelBytes,
+                            tile.begin() + long((y - top) * side * pixelBytes));
+            }
+            TIFFWriteTile(tiff, tile.data(), left, top, 0, 0);
+        }
     }
     TIFFClose(tiff);
 }

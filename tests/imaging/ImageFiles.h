@@ -38,6 +38,7 @@ struct PngImage {
     std::vector<imaging::Colour> palette;
     std::vector<uint8_t> paletteAlpha;
     bool interlaced = false;
+    int transparentGrey = -1;  // the grey value that tRNS marks clear
 };
 void WritePng(const std::string& path, const PngImage& image);
 
@@ -55,6 +56,8 @@ struct BmpImage {
 };
 std::vector<uint8_t> BmpBytes(const BmpImage& image);
 
+// One frame; the screen is the frame's size unless given. The palette is the screen's global
+// table, or the frame's own when localPalette.
 struct GifImage {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -62,12 +65,26 @@ struct GifImage {
     std::vector<uint8_t> indices;          // top row first
     int transparent = -1;
     bool interlaced = false;
+    uint32_t screenWidth = 0;
+    uint32_t screenHeight = 0;
+    uint32_t left = 0;
+    uint32_t top = 0;
+    int background = 0;
+    bool localPalette = false;
 };
 void WriteGif(const std::string& path, const GifImage& image);
 
+struct JpegOptions {
+    // Baseline: one sequential scan. Progressive: the library's usual progression.
+    // DcThenAc: one scan of all DC coefficients, then one scan of all AC coefficients of each
+    // component, each a first pass (no refinement).
+    enum class Scans { Baseline, Progressive, DcThenAc } scans = Scans::Baseline;
+    bool fullChroma = false;  // no subsampling of colour
+};
+
 // samples: components bytes a pixel (1 grey, 3 RGB, 4 CMYK as stored), top row first.
 void WriteJpeg(const std::string& path, uint32_t width, uint32_t height, int components,
-               const std::vector<uint8_t>& samples);
+               const std::vector<uint8_t>& samples, JpegOptions options = {});
 
 struct TiffImage {
     uint32_t width = 0;
@@ -76,6 +93,8 @@ struct TiffImage {
     uint16_t samplesPerPixel = 3;
     uint16_t photometric = 2;   // PHOTOMETRIC_RGB
     std::vector<uint8_t> rows;  // packed scanlines, top row first
+    uint32_t rowsPerStrip = 1;
+    uint32_t tileSide = 0;  // square tiles of this side (a multiple of 16) instead of strips
 };
 void WriteTiff(const std::string& path, const TiffImage& image);
 

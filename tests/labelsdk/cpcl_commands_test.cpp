@@ -10,6 +10,7 @@
 #include "cpcl_printer_fixture.h"
 #include "fake_port.h"
 #include "larkwire.h"
+#include "testsupport/System.h"
 
 using larkwire::QelCpclStatus;
 
@@ -68,9 +69,9 @@ TEST_F(Cpcl, EveryCommandReachesThePrinter) {
 }
 
 TEST_F(Cpcl, WideTextInCodePage936) {
-    setenv("BRAMBLEWAY_CODEPAGE", "GBK", 1);
+    testsupport::SetEnv("BRAMBLEWAY_CODEPAGE", "GBK");
     const int result = CPCL_AddTextW(handle, 0, 0, 0, 0, 0, u"中文");
-    unsetenv("BRAMBLEWAY_CODEPAGE");
+    testsupport::UnsetEnv("BRAMBLEWAY_CODEPAGE");
     ASSERT_EQ(result, 0);
     EXPECT_EQ(Sent("TEXT 0 0 0 0 \xd6\xd0\xce\xc4\r\n"), "TEXT 0 0 0 0 \xd6\xd0\xce\xc4\r\n");
 }

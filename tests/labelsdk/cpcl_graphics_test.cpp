@@ -2,7 +2,6 @@
 #include "cpcl_graphics.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "cpcl_printer_fixture.h"
 #include "larkwire.h"
+#include "testsupport/System.h"
 
 using larkwire::QelCpclStatus;
 
@@ -62,8 +62,8 @@ class CpclImage : public CpclPrinterTest {
     std::string File(const std::string& bytes) {
         // CTest runs the cases as parallel processes: each names its files by its own pid.
         const std::string path = ::testing::TempDir() + "larkwire-image-" +
-                                 std::to_string(getpid()) + "-" + std::to_string(files.size()) +
-                                 ".bmp";
+                                 std::to_string(testsupport::ProcessId()) + "-" +
+                                 std::to_string(files.size()) + ".bmp";
         std::ofstream(path, std::ios::binary) << bytes;
         files.push_back(path);
         return path;

@@ -1,6 +1,5 @@
 // Error codes to texts, in both languages and both text forms.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,46 +8,31 @@
 
 #include "error_texts.h"
 #include "larkwire.h"
+#include "testsupport/System.h"
+#include "win/CodePage.h"
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
+using testsupport::ScopedEnv;
 
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-std::string Convert(const std::string& text, const char* to, const char* from) {
-    iconv_t cd = iconv_open(to, from);
-    std::string out(text.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
+std::u16string Utf16(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    std::u16string out(utf8.size(), u'\0');
+    const int units =
+        win::MultiByteToWideChar(win::kCodePageUtf8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                 out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(units));
     return out;
 }
 
-std::u16string Utf16(const std::string& utf8) {
-    const std::string bytes = Convert(utf8, "UTF-16LE", "UTF-8");
-    std::u16string out(bytes.size() / 2, u'\0');
-    std::memcpy(out.data(), bytes.data(), bytes.size());
+std::string Gbk(const std::string& utf8) {
+    constexpr unsigned kCodePageGbk = 936;
+    const std::u16string text = Utf16(utf8);
+    std::string out(text.size() * 2, '\0');
+    const int bytes =
+        win::WideCharToMultiByte(kCodePageGbk, 0, text.data(), static_cast<int>(text.size()),
+                                 out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(bytes));
     return out;
 }
 
@@ -96,7 +80,7 @@ TEST(ErrorText, CodePage936GivesTheTableBytes) {
               "\xa1\xa3\n\xc7\xeb\xcf\xc8\xb4\xf2\xbf\xaa\xb6\xcb\xbf\xda\xa3\xa1");
     EXPECT_EQ(FormatA(-1104, 9).substr(0, 8), "LIBUSB\xa3\xba");
     for (const auto& row : kLiteralErrorTexts) {
-        EXPECT_EQ(FormatA(row.code, 4), Convert(row.chinese, "GBK", "UTF-8")) << row.code;
+        EXPECT_EQ(FormatA(row.code, 4), Gbk(row.chinese)) << row.code;
         EXPECT_EQ(FormatW(row.code, 4), Utf16(row.chinese)) << row.code;
     }
 }
@@ -140,11 +124,11 @@ TEST(ErrorText, RoomAndOffset) {
 
 TEST(ErrorText, LanguageZeroFollowsTheUsersLanguage) {
     {
-        ScopedEnv language("LC_ALL", "zh_TW.UTF-8");
+        ScopedEnv language(testsupport::SystemLocaleVariable(), "zh_TW.UTF-8");
         EXPECT_EQ(FormatA(-1, 0), "参数错误。请检查参数是否正确！");
     }
     {
-        ScopedEnv language("LC_ALL", "de_DE.UTF-8");
+        ScopedEnv language(testsupport::SystemLocaleVariable(), "de_DE.UTF-8");
         EXPECT_EQ(FormatA(-1, 0), "Parameter is error. Please check the parameter is corrected.");
     }
 }
@@ -157,13 +141,13 @@ TEST(ErrorText, WindowsCodes) {
     EXPECT_EQ(FormatA(5, 4), "存取被拒。\r\n");
     EXPECT_EQ(FormatW(2, 4), Utf16("系統找不到指定的檔案。\r\n"));
     {
-        ScopedEnv language("LC_ALL", "zh_CN.UTF-8");
+        ScopedEnv language(testsupport::SystemLocaleVariable(), "zh_CN.UTF-8");
         EXPECT_EQ(FormatA(5, 0), "拒绝访问。\r\n");
         EXPECT_EQ(FormatW(87, 0), Utf16("参数错误。\r\n"));
     }
     {
         ScopedEnv codePage("BRAMBLEWAY_CODEPAGE", "GBK");
-        EXPECT_EQ(FormatA(5, 4), Convert("存取被拒。\r\n", "GBK", "UTF-8"));
+        EXPECT_EQ(FormatA(5, 4), Gbk("存取被拒。\r\n"));
     }
     // A language without texts gets the system's answer for a missing language, range zeroed.
     for (const int language : {7, 0x0C}) {
@@ -175,7 +159,7 @@ TEST(ErrorText, WindowsCodes) {
         EXPECT_EQ(QelFormatErrorW(5, language, wide, 0, sizeof wide), 1815) << language;
     }
     {
-        ScopedEnv language("LC_ALL", "de_DE.UTF-8");
+        ScopedEnv language(testsupport::SystemLocaleVariable(), "de_DE.UTF-8");
         char buffer[64];
         EXPECT_EQ(QelFormatErrorA(5, 0, buffer, 0, sizeof buffer), 1815);
     }

@@ -9,6 +9,7 @@
 #include "UdpTestSupport.h"
 #include "net/LocalAddresses.h"
 #include "net/Udp.h"
+#include "testsupport/System.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr net::Ipv4Address kLoopbackBroadcast{127, 255, 255, 255};
 const std::string kRequest = "getval \"printer_message\"";
+constexpr const char* kHook = "BRAMBLEWAY_BROADCAST_ADDR";
 
 // Stands in for the printers' side: listens on the loopback broadcast address, as the
 // simulator does, on a port of its own.
@@ -25,7 +27,7 @@ net::UdpSocket BroadcastListener() {
 }
 
 TEST(UdpClient, BroadcastsOnLoopbackAndReceivesTheReply) {
-    ASSERT_NE(std::getenv("BRAMBLEWAY_BROADCAST_ADDR"), nullptr) << "the tests' own hook";
+    ASSERT_NE(std::getenv(kHook), nullptr) << "the tests' own hook";
     EXPECT_EQ(net::BroadcastAddress(), kLoopbackBroadcast);
     net::UdpSocket printer = BroadcastListener();
     ASSERT_TRUE(printer.IsOpen());
@@ -68,31 +70,20 @@ TEST(UdpClient, ReceiveEndsAtItsTimeOut) {
     EXPECT_FALSE(client.Broadcast(9, request.data(), request.size()));
 }
 
-// An empty value removes the variable.
-void SetBroadcastHook(const char* value) {
-#ifdef _WIN32
-    ASSERT_EQ(::_putenv_s("BRAMBLEWAY_BROADCAST_ADDR", value), 0);
-#else
-    ASSERT_EQ(*value != '\0' ? ::setenv("BRAMBLEWAY_BROADCAST_ADDR", value, 1)
-                             : ::unsetenv("BRAMBLEWAY_BROADCAST_ADDR"),
-              0);
-#endif
-}
-
 TEST(UdpClient, AHookThatIsNoAddressSendsNothing) {
-    SetBroadcastHook("127.255.255");
+    testsupport::ScopedEnv hook(kHook, "127.255.255");
     EXPECT_EQ(net::BroadcastAddress(), std::nullopt);
     net::UdpClient client;
     ASSERT_TRUE(client.Activate());  // still bound to 127.0.0.1, never to a real interface
     EXPECT_EQ(client.Local().ip, (net::Ipv4Address{127, 0, 0, 1}));
     const auto request = Bytes(kRequest);
     EXPECT_FALSE(client.Broadcast(9, request.data(), request.size()));
-    SetBroadcastHook("127.255.255.255");
 }
 
 TEST(UdpClient, WithoutTheHookBindsTheFirstLocalAddress) {
     // Only bound, never sent from: no packet reaches a real interface.
-    SetBroadcastHook("");
+    testsupport::ScopedEnv hook(kHook, "");
+    testsupport::UnsetEnv(kHook);
     EXPECT_EQ(net::BroadcastAddress(), (net::Ipv4Address{255, 255, 255, 255}));
     const auto first = net::FirstLocalIpv4Address();
     net::UdpClient client;
@@ -101,7 +92,6 @@ TEST(UdpClient, WithoutTheHookBindsTheFirstLocalAddress) {
         EXPECT_EQ(client.Local().ip, *first);
     }
     client.Deactivate();
-    SetBroadcastHook("127.255.255.255");
 }
 
 TEST(UdpServer, HandsEveryDatagramWithItsSenderToTheDispatcher) {
@@ -167,9 +157,8 @@ TEST(UdpServer, ADispatcherThatThrowsDoesNotEndTheServer) {
 }
 
 TEST(UdpServer, APortTakenWithoutSharingCannotBeServed) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Winsock lets a socket with SO_REUSEADDR take a port that is not shared";
-#endif
+    if (testsupport::RunsOnWindows())
+        GTEST_SKIP() << "Winsock lets a socket with SO_REUSEADDR take a port that is not shared";
     net::UdpSocket taken = net::UdpSocket::Bind({{0, 0, 0, 0}, 0});
     ASSERT_TRUE(taken.IsOpen());
     Inbox inbox;

@@ -8,6 +8,7 @@
 
 #include "mdlCommandHelper.h"
 #include "mdlGlobal.h"
+#include "testsupport/System.h"
 #include "vcl/SysUtils.h"
 
 namespace {
@@ -21,9 +22,12 @@ String Wide(const std::string& text) {
 class CommandBytes : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cmdlist-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        // Named by the process: CTest runs the cases as parallel processes.
+        folder = fs::temp_directory_path() /
+                 ("cmdlist-" + std::to_string(testsupport::ProcessId()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        ASSERT_TRUE(fs::create_directories(folder));
         FilesPath = Wide((folder / "").string());
         CmdListPrefix = u"CommandList_";
         CmdSetName = u"ESC";

@@ -201,14 +201,14 @@ TEST(MessageBoxFlagsTest, DefaultAndCloseAnswers) {
         int byDefault;
         int onClose;
     } cases[] = {
-        {vcl::MB_OK | vcl::MB_ICONERROR, vcl::IDOK, vcl::IDOK},
-        {vcl::MB_OKCANCEL, vcl::IDOK, vcl::IDCANCEL},
-        {0x40121, vcl::IDCANCEL, vcl::IDCANCEL},  // OK/Cancel, question, Cancel default, topmost
-        {36, vcl::IDYES, 0},                      // Yes/No with the question icon
-        {vcl::MB_YESNO | vcl::MB_DEFBUTTON2, vcl::IDNO, 0},
-        {vcl::MB_YESNOCANCEL | vcl::MB_DEFBUTTON3, vcl::IDCANCEL, vcl::IDCANCEL},
-        {vcl::MB_OK | vcl::MB_DEFBUTTON3, vcl::IDOK, vcl::IDOK},  // no third button
-        {0xE, vcl::IDOK, vcl::IDOK},                              // no such type: OK
+        {vcl::kMbOk | vcl::kMbIconError, vcl::kIdOk, vcl::kIdOk},
+        {vcl::kMbOkCancel, vcl::kIdOk, vcl::kIdCancel},
+        {0x40121, vcl::kIdCancel, vcl::kIdCancel},  // OK/Cancel, question, Cancel default, topmost
+        {36, vcl::kIdYes, 0},                       // Yes/No with the question icon
+        {vcl::kMbYesNo | vcl::kMbDefButton2, vcl::kIdNo, 0},
+        {vcl::kMbYesNoCancel | vcl::kMbDefButton3, vcl::kIdCancel, vcl::kIdCancel},
+        {vcl::kMbOk | vcl::kMbDefButton3, vcl::kIdOk, vcl::kIdOk},  // no third button
+        {0xE, vcl::kIdOk, vcl::kIdOk},                              // no such type: OK
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vcl::MessageBoxDefaultAnswer(c.flags), c.byDefault) << c.flags;
@@ -217,16 +217,16 @@ TEST(MessageBoxFlagsTest, DefaultAndCloseAnswers) {
 }
 
 TEST_F(VclTest, MessageBoxesTakeScriptedAnswersThenTheDefault) {
-    backend().AnswerMessageBox(vcl::IDNO);
+    backend().AnswerMessageBox(vcl::kIdNo);
     backend().AnswerMessageBox([](const vcl::TMessageBoxRequest& request) {
-        return request.Flags == 0x40121 ? vcl::IDOK : vcl::IDCANCEL;
+        return request.Flags == 0x40121 ? vcl::kIdOk : vcl::kIdCancel;
     });
-    EXPECT_EQ(vcl::Application->MessageBox(u"Restart?", u"Message", 36), vcl::IDNO);
-    EXPECT_EQ(vcl::Application->MessageBox(u"Quit?", u"Warning", 0x40121), vcl::IDOK);
-    EXPECT_EQ(vcl::Application->MessageBox(u"Quit?", u"Warning", 0x40121), vcl::IDCANCEL);
+    EXPECT_EQ(vcl::Application->ShowMessageBox(u"Restart?", u"Message", 36), vcl::kIdNo);
+    EXPECT_EQ(vcl::Application->ShowMessageBox(u"Quit?", u"Warning", 0x40121), vcl::kIdOk);
+    EXPECT_EQ(vcl::Application->ShowMessageBox(u"Quit?", u"Warning", 0x40121), vcl::kIdCancel);
     ASSERT_EQ(backend().MessageBoxes().size(), 3u);
     EXPECT_EQ(backend().MessageBoxes()[0].Request.Text, u"Restart?");
-    EXPECT_EQ(backend().MessageBoxes()[2].Answer, vcl::IDCANCEL);
+    EXPECT_EQ(backend().MessageBoxes()[2].Answer, vcl::kIdCancel);
 }
 
 TEST_F(VclTest, PopupMenuRunsTheScriptedChoice) {
@@ -267,22 +267,22 @@ TEST_F(VclTest, NotificationIconIsAddedOnceAndCallsItsWindowBack) {
     data.cbSize = 936;
     data.Wnd = &window;
     data.uID = 1;
-    data.uFlags = vcl::NIF_MESSAGE | vcl::NIF_ICON | vcl::NIF_TIP;
+    data.uFlags = vcl::kNifMessage | vcl::kNifIcon | vcl::kNifTip;
     data.uCallbackMessage = 1125;
     EXPECT_TRUE(vcl::HasNotificationArea());
-    EXPECT_TRUE(vcl::Shell_NotifyIconW(vcl::NIM_ADD, data));
-    EXPECT_FALSE(vcl::Shell_NotifyIconW(vcl::NIM_ADD, data));  // a second showing
+    EXPECT_TRUE(vcl::ShellNotifyIcon(vcl::kNimAdd, data));
+    EXPECT_FALSE(vcl::ShellNotifyIcon(vcl::kNimAdd, data));  // a second showing
     EXPECT_EQ(backend().TrayIcons().size(), 1u);
-    EXPECT_TRUE(backend().ClickTrayIcon(1, vcl::WM_LBUTTONDOWN));
-    EXPECT_TRUE(backend().ClickTrayIcon(1, vcl::WM_RBUTTONDOWN));
-    EXPECT_FALSE(backend().ClickTrayIcon(2, vcl::WM_LBUTTONDOWN));
-    EXPECT_EQ(mouse, (std::vector<intptr_t>{vcl::WM_LBUTTONDOWN, vcl::WM_RBUTTONDOWN}));
-    EXPECT_TRUE(vcl::Shell_NotifyIconW(vcl::NIM_DELETE, data));
+    EXPECT_TRUE(backend().ClickTrayIcon(1, vcl::kWmLButtonDown));
+    EXPECT_TRUE(backend().ClickTrayIcon(1, vcl::kWmRButtonDown));
+    EXPECT_FALSE(backend().ClickTrayIcon(2, vcl::kWmLButtonDown));
+    EXPECT_EQ(mouse, (std::vector<intptr_t>{vcl::kWmLButtonDown, vcl::kWmRButtonDown}));
+    EXPECT_TRUE(vcl::ShellNotifyIcon(vcl::kNimDelete, data));
     EXPECT_TRUE(backend().TrayIcons().empty());
 
     backend().SetHasNotificationArea(false);
     EXPECT_FALSE(vcl::HasNotificationArea());
-    EXPECT_FALSE(vcl::Shell_NotifyIconW(vcl::NIM_ADD, data));
+    EXPECT_FALSE(vcl::ShellNotifyIcon(vcl::kNimAdd, data));
     backend().SetHasNotificationArea(true);
 }
 

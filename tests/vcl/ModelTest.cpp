@@ -209,7 +209,7 @@ class MessageForm : public vcl::TForm {
     using vcl::TForm::TForm;
     void WndProc(vcl::TMessage& message) override {
         messages.push_back(message.Msg);
-        if (message.Msg == vcl::WM_SYSCOMMAND && message.WParam == vcl::SC_MINIMIZE) {
+        if (message.Msg == vcl::kWmSysCommand && message.WParam == vcl::kScMinimize) {
             Hide();
             return;
         }
@@ -225,7 +225,7 @@ TEST_F(VclTest, FormsHandleTheirOwnMessagesAndPassTheRestToTheDefault) {
     vcl::input::Minimize(window);  // handled: hidden instead of minimised
     EXPECT_FALSE(window.Visible());
     EXPECT_EQ(window.WindowState(), vcl::TWindowState::wsNormal);
-    vcl::input::Message(window, 1125, 1, vcl::WM_LBUTTONDOWN);
+    vcl::input::Message(window, 1125, 1, vcl::kWmLButtonDown);
     window.Show();
     int queries = 0;
     window.OnCloseQuery = [&](vcl::TComponent*, bool& canClose) { canClose = ++queries > 1; };
@@ -233,8 +233,8 @@ TEST_F(VclTest, FormsHandleTheirOwnMessagesAndPassTheRestToTheDefault) {
     EXPECT_TRUE(window.Visible());
     vcl::input::CloseButton(window);
     EXPECT_FALSE(window.Visible());
-    EXPECT_EQ(window.messages, (std::vector<uint32_t>{vcl::WM_SYSCOMMAND, 1125, vcl::WM_SYSCOMMAND,
-                                                      vcl::WM_SYSCOMMAND}));
+    EXPECT_EQ(window.messages, (std::vector<uint32_t>{vcl::kWmSysCommand, 1125, vcl::kWmSysCommand,
+                                                      vcl::kWmSysCommand}));
 
     backend().SetHasNotificationArea(false);  // hidden, it could not come back: minimised
     vcl::input::Minimize(window);
@@ -252,7 +252,7 @@ TEST_F(VclTest, FormsHandleTheirOwnMessagesAndPassTheRestToTheDefault) {
     vcl::input::Minimize(plain);
     EXPECT_EQ(plain.WindowState(), vcl::TWindowState::wsMinimized);
     EXPECT_EQ(resized, 1);
-    vcl::input::Message(plain, vcl::WM_SYSCOMMAND, vcl::SC_RESTORE, 0);
+    vcl::input::Message(plain, vcl::kWmSysCommand, vcl::kScRestore, 0);
     EXPECT_EQ(plain.WindowState(), vcl::TWindowState::wsNormal);
 }
 

@@ -1,27 +1,22 @@
 // The program on the Qt backend without any display: one clear line, a non-zero exit, no crash.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
 TEST(NoDisplayTest, TheProgramSaysSoAndEnds) {
-    const std::string errors = testing::TempDir() + "nodisplay-" + std::to_string(::getpid());
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
-                                std::string(BRAMBLEWAY_PROGRAM) + "' 2> '" + errors + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream in(errors);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::remove(errors.c_str());
-    EXPECT_EQ(text.str(),
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(BRAMBLEWAY_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.readAllStandardError().toStdString(),
               "No display: the window needs an X display (set DISPLAY) or "
               "QT_QPA_PLATFORM=offscreen.\n");
 }

@@ -3,12 +3,9 @@
 //
 // The display: the offscreen platform, or with BRAMBLEWAY_QT_TEST_DISPLAY=xvfb an Xvfb server
 // of the test's own on a free display number (skipped with a message when Xvfb is missing).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <QProcess>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -25,46 +22,36 @@
 
 namespace {
 
-// An Xvfb server that tells its display number through a pipe (-displayfd).
+// An Xvfb server that tells its display number on its output (-displayfd 1).
 class Xvfb {
   public:
     bool Start() {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                ::dup2(quiet, STDOUT_FILENO);
-                ::dup2(quiet, STDERR_FILENO);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       // The display check's short connection must not reset the server under
+                       // the application's own.
+                       QStringLiteral("-noreset")});
+        if (!server_.waitForStarted(30000)) return false;
+        while (!server_.canReadLine()) {
+            if (!server_.waitForReadyRead(30000)) return false;
         }
-        ::close(fds[1]);
-        if (pid_ < 0) return false;
-        std::string number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) return false;
-        display_ = ":" + number;
+        const QByteArray number = server_.readLine().trimmed();
+        if (number.isEmpty()) return false;
+        display_ = ":" + number.toStdString();
         return true;
     }
-    ~Xvfb() { Stop(); }
     void Stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        if (server_.state() == QProcess::NotRunning) return;
+        server_.terminate();
+        server_.waitForFinished(30000);
     }
     const std::string& Display() const { return display_; }
 
   private:
-    pid_t pid_ = -1;
+    QProcess server_;
     std::string display_;
 };
 
@@ -78,10 +65,10 @@ class QtEnvironment : public ::testing::Environment {
                 skip = "Xvfb is not installed or did not start: the test is skipped";
                 return;
             }
-            ::setenv("DISPLAY", xvfb_.Display().c_str(), 1);
-            ::unsetenv("QT_QPA_PLATFORM");
+            qputenv("DISPLAY", QByteArray::fromStdString(xvfb_.Display()));
+            qunsetenv("QT_QPA_PLATFORM");
         } else {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         }
         vcl::Application->Initialize();
     }
@@ -237,7 +224,7 @@ TEST_F(QtBackendTest, NoNotificationAreaRefusesTheIcon) {
     vcl::TNotifyIconData data;
     data.Wnd = form;
     data.uID = 1;
-    EXPECT_FALSE(vcl::Shell_NotifyIconW(vcl::NIM_ADD, data));
+    EXPECT_FALSE(vcl::ShellNotifyIcon(vcl::kNimAdd, data));
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
-// Device nodes are opened as they are: a FILE port truncates only regular files.
+// Device nodes are opened as they are: a FILE port empties only regular files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "port_fixture.h"
+#include "testsupport/System.h"
 
 namespace {
 
 TEST_F(PortTest, ANullDeviceTakesEverythingAndGivesNothing) {
-    ASSERT_EQ(Open("FILE,/dev/null"), 0);
+    ASSERT_EQ(Open(testsupport::RunsOnWindows() ? "FILE,NUL" : "FILE,/dev/null"), 0);
     EXPECT_EQ(Write("discarded"), 0);
     std::string back;
     EXPECT_EQ(Poll(8, back), 0);
@@ -18,16 +18,17 @@ TEST_F(PortTest, ANullDeviceTakesEverythingAndGivesNothing) {
 }
 
 TEST_F(PortTest, AFifoKeepsWhatIsInIt) {
-    const std::string path = "/tmp/vexaio-fifo-" + std::to_string(::getpid());
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    ASSERT_EQ(Open("FILE," + path), 0);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("vexaio-fifo-" + std::to_string(testsupport::ProcessId()));
+    if (!testsupport::MakeFifo(path)) GTEST_SKIP() << "no FIFOs in this system's files";
+    ASSERT_EQ(Open("FILE," + path.string()), 0);
     ASSERT_EQ(Write("ping"), 0);
     std::string back;
     EXPECT_EQ(Poll(16, back), 0);
     EXPECT_EQ(back, "ping");
     EXPECT_EQ(Poll(16, back), 0);  // nothing more: an empty poll, not an error
     EXPECT_EQ(back, "");
-    ::unlink(path.c_str());
+    std::filesystem::remove(path);
 }
 
 }  // namespace

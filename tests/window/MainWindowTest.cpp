@@ -1,7 +1,5 @@
 // The main window as such: creation, showing, texts, interval, monitoring switch, status line,
 // info log, layouts, key filters, select-all, column 1 and the parameter utility.
-#include <sys/stat.h>
-
 #include "WindowFixture.h"
 #include "mdlFunction.h"
 #include "mdlGlobal.h"
@@ -392,9 +390,8 @@ TEST_F(MainWindow, KeyFilters) {
 
 TEST_F(MainWindow, ParameterUtilityInTheParentFolder) {
     const auto marker = root.Path() / "started";
-    root.Write("Param.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
-    ::chmod((root.Path() / "Param.sh").c_str(), 0755);
-    AddLanguageLines("Global", "_UtilityFileName=Param.sh\n");
+    const auto utility = testsupport::WriteMarkerProgram(root.Path(), marker);
+    AddLanguageLines("Global", "_UtilityFileName=" + utility.filename().string() + "\n");
     CreateAndShow();
     input::Click(*window->Button8);
     EXPECT_TRUE(Backend().MessageBoxes().empty());

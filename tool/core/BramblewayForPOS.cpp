@@ -8,9 +8,22 @@
 #include "mdlGlobalVar.h"
 #include "mdlVexaVar.h"
 #include "vcl/Forms.h"
+#include "vcl/SysUtils.h"
 #include "win/CommandLine.h"
+#include "win/Files.h"
 
 namespace {
+
+// The application's own icon, which the notification area shows. A Windows executable carries
+// it as a resource; here the program's icon file stands in for it, and a missing or broken file
+// leaves the icon empty, as an executable without an icon would.
+void LoadProgramIcon() {
+    try {
+        vcl::Application->Icon.LoadFromFile(win::ExecutableFolder() + u"icons" + win::PathDelim +
+                                            u"icon_net.ico");
+    } catch (const vcl::Exception&) {
+    }
+}
 
 void CreateMainWindow() {
     vcl::Application->CreateForm(frmMain_UDP);
@@ -23,6 +36,7 @@ int main(int argc, char** argv) {
     try {
         vcl::Application->Initialize();
         vcl::Application->MainFormOnTaskBar = true;
+        LoadProgramIcon();
         CreateGlobalFunc();
         CreateGlobalVar();
         CreateGlobalLangVar();

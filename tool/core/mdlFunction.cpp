@@ -134,5 +134,5 @@ int CountSubText(const String& needle, const String& text) {
 
 bool CheckIP(const String& text) {
     if (CountSubText(u".", text) != 3) return false;
-    return win::inet_addr(win::Utf16ToAnsi(text).c_str()) != win::INADDR_NONE;
+    return win::inet_addr(win::Utf16ToAnsi(text).c_str()) != win::kInAddrNone;
 }

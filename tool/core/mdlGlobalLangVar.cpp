@@ -134,9 +134,10 @@ String TGlobalLangVar::GetLanguageName(const String& id) {
     // An ID that passed the check but is no number (e.g. "2052,1033") names no language.
     uint32_t number = 0;
     if (ParseDecimal(id, number)) {
-        char16_t buffer[kNameRoom] = {};
-        const uint32_t length = win::VerLanguageNameW(number & 0xFFFF, buffer, kNameRoom);
-        name.assign(buffer, length);
+        char16_t buffer[kNameRoom + 1] = {};  // a zero beyond the room the system fills
+        win::VerLanguageNameW(number & 0xFFFF, buffer, kNameRoom);
+        // The name is the buffer's text up to its zero.
+        name.assign(buffer, std::char_traits<char16_t>::length(buffer));
     }
     if (String unsupported = CheckLanguageName(id); !unsupported.empty()) name = unsupported;
     GlobalFunc->SetBool(FNameResolved, true);

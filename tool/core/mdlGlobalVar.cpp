@@ -98,7 +98,7 @@ String TGlobalVar::GetLogDir() const {
     if (win::DirectoryExists(folder)) return folder;
     // A failure shows when the file is written; a folder another thread just made is fine.
     for (const String& each : {FDebugBase, logBase, folder}) {
-        if (!win::DirectoryExists(each)) win::CreateDirectory(each);
+        if (!win::DirectoryExists(each)) win::CreateDir(each);
     }
     return folder;
 }

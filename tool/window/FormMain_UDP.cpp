@@ -264,10 +264,10 @@ void TfrmMain_UDP::WireHandlers() {
 
 void TfrmMain_UDP::WndProc(TMessage& message) {
     switch (message.Msg) {
-        case WM_SYSCOMMAND:
+        case kWmSysCommand:
             WMSysCommand(message);
             return;
-        case WM_TRAYMSG:
+        case kWmTrayMsg:
             WMTrayMsg(message);
             return;
         default:
@@ -329,7 +329,8 @@ void TfrmMain_UDP::InitLanguage() {
     const String title = texts.FCaptionKind == 1 ? texts.FCaption : LangText(u"FormMain_Caption");
     String caption = title + u"  " + version;
     if (GlobalVar->FDebugMode) {
-        caption += String(u"  ----  ") + u" Tt:" + GlobalVar->FToolType + u" Co:" + GlobalVar->FOemCo;
+        caption +=
+            String(u"  ----  ") + u" Tt:" + GlobalVar->FToolType + u" Co:" + GlobalVar->FOemCo;
     }
     SetCaption(caption);
 
@@ -497,10 +498,10 @@ void TfrmMain_UDP::Button8Click(TComponent*) {
     const String folder = cut == String::npos ? String() : inner.substr(0, cut + 1);
     const String path = folder + name;
     if (win::FileExists(path)) {
-        win::ShellExecute(path, win::SW_SHOWNORMAL);
+        win::StartWithDefaultAction(nullptr, path);  // a refused start is not reported
         return;
     }
-    Application->MessageBox(LangText(u"_Err_NoFile"), MsgTitleError, MB_ICONERROR | MB_OK);
+    Application->ShowMessageBox(LangText(u"_Err_NoFile"), MsgTitleError, kMbIconError | kMbOk);
 }
 
 String TfrmMain_UDP::n2c8d(const String& model) const {

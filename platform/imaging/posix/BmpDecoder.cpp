@@ -2,9 +2,11 @@
 // Uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel, bit-field masks for 16 and 32, and the
 // run-length encodings of 4 and 8 bits per pixel.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <vector>
 
@@ -103,7 +105,7 @@ int ReadHeader(FILE* file, Header& header) {
 }
 
 // The colour table of depths up to 8: the header's count, else the full 2^depth entries.
-int ReadPalette(FILE* file, const Header& header, Bitmap& bitmap) {
+int ReadPalette(FILE* file, const Header& header, ImageFormat& format) {
     const uint32_t full = 1u << header.bitCount;
     const uint32_t count =
         header.colourCount == 0 ? full : std::min<uint32_t>(header.colourCount, full);
@@ -114,7 +116,7 @@ int ReadPalette(FILE* file, const Header& header, Bitmap& bitmap) {
         const uint8_t* p = raw.data() + size_t{i} * header.paletteEntrySize;
         palette.push_back({p[2], p[1], p[0], 255});
     }
-    bitmap.setPalette(palette);
+    format.setPalette(palette);
     return 0;
 }
 
@@ -132,13 +134,12 @@ class RowConverter {
         blue_ = Channel(0x001F);
     }
 
-    void operator()(const uint8_t* in, Bitmap& bitmap, uint32_t y) const {
-        uint8_t* out = bitmap.row(y);
-        const uint32_t width = bitmap.width();
+    void operator()(const uint8_t* in, const ImageFormat& format, uint8_t* out) const {
+        const uint32_t width = format.width;
         switch (bitCount_) {
             case 1:
             case 8:
-                std::copy_n(in, bitmap.stride(), out);
+                std::copy_n(in, format.stride(), out);
                 return;
             case 4:
                 for (uint32_t x = 0; x < width; ++x) {
@@ -201,8 +202,9 @@ bool RunLengthEncoded(const Header& header) {
 }
 
 // Runs, end-of-line, delta and literal records from the bottom row up. Pixels that the records
-// skip keep index 0; pixels beyond the right edge are dropped; a stream cut short leaves the rest.
-void DecodeRunLengths(const std::vector<uint8_t>& data, bool fourBits, Bitmap& bitmap) {
+// skip keep index 0; pixels beyond the right edge are dropped. Answers false for a stream that
+// ends, or is cut off by the bound below, before its end-of-bitmap record or its last row.
+bool DecodeRunLengths(const std::vector<uint8_t>& data, bool fourBits, Bitmap& bitmap) {
     const uint32_t width = bitmap.width();
     const uint32_t height = bitmap.height();
     uint64_t x = 0, line = 0;
@@ -228,20 +230,21 @@ void DecodeRunLengths(const std::vector<uint8_t>& data, bool fourBits, Bitmap& b
             x = 0;
             ++line;
         } else if (value == 1) {
-            return;
+            return true;
         } else if (value == 2) {
-            if (pos + 1 >= data.size()) return;
+            if (pos + 1 >= data.size()) return false;
             x += data[pos];
             line += data[pos + 1];
             pos += 2;
         } else {
             const size_t bytes = fourBits ? (value + 1u) / 2 : value;
-            if (pos + bytes > data.size()) return;
+            if (pos + bytes > data.size()) return false;
             const uint8_t* literal = data.data() + pos;
             put(value, [&](size_t i) { return pixel(literal, i); });
             pos += (bytes + 1) & ~size_t{1};  // literals end on a 16-bit boundary
         }
     }
+    return line >= height;
 }
 
 // The most a stream can usefully hold: every record that changes the picture takes at most
@@ -255,59 +258,97 @@ int ReadRunLengths(FILE* file, const Header& header, uint64_t fileSize, Bitmap& 
     if (header.dataOffset > fileSize) return kErrorUndecodable;
     std::vector<uint8_t> data(std::min(fileSize - header.dataOffset, RunLengthBound(bitmap)));
     if (!ReadAt(file, header.dataOffset, data.data(), data.size())) return kErrorUndecodable;
-    DecodeRunLengths(data, header.compression == kCompressionRle4, bitmap);
+    if (!DecodeRunLengths(data, header.compression == kCompressionRle4, bitmap)) {
+        return kErrorUndecodable;
+    }
     return 0;
 }
 
-int ReadBmp(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
+// Reads size bytes at offset, past stdio: the rows are read in bands from the far end of the
+// file for pictures stored bottom up.
+bool ReadFully(int fd, uint8_t* buffer, size_t size, uint64_t offset) {
+    while (size > 0) {
+        if (offset > uint64_t(INT64_MAX)) return false;
+        const ssize_t got = pread(fd, buffer, size, off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buffer += got;
+        size -= size_t(got);
+        offset += uint64_t(got);
+    }
+    return true;
+}
+
+// Uncompressed rows, top row first, in bands of about 64 KiB of the file.
+int StreamRows(FILE* file, const Header& header, const ImageFormat& format, RowSink& sink) {
+    const uint32_t height = format.height;
+    const uint64_t fileStride = (uint64_t{format.width} * header.bitCount + 31) / 32 * 4;
+    const uint32_t band = uint32_t(std::clamp<uint64_t>((64 << 10) / fileStride, 1, height));
+    std::vector<uint8_t> stored(size_t(fileStride * band));
+    std::vector<uint8_t> converted(format.stride());
+    const RowConverter convert(header);
+    if (int rc = sink.begin(format)) return rc;
+    for (uint32_t top = 0; top < height; top += band) {
+        const uint32_t count = std::min(band, height - top);
+        // The band's rows in file order: from its top row on when stored top down, else from
+        // its bottom row on.
+        const uint64_t first = header.topDown ? top : height - top - count;
+        if (!ReadFully(fileno(file), stored.data(), size_t(fileStride * count),
+                       header.dataOffset + first * fileStride)) {
+            return kErrorUndecodable;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t at = header.topDown ? i : count - 1 - i;
+            convert(stored.data() + at * fileStride, format, converted.data());
+            sink.row(top + i, converted.data());
+        }
+    }
+    return 0;
+}
+
+int ReadBmp(FILE* file, RowSink& sink) {
     Header header;
     if (int rc = ReadHeader(file, header)) return rc;
     if (!Supported(header) || header.width <= 0 || header.height <= 0) return kErrorUndecodable;
-    const auto width = static_cast<uint32_t>(header.width);
-    const auto height = static_cast<uint32_t>(header.height);
     if (header.compression == kCompressionRgb && header.bitCount == 32) {
         header.masks[0] = 0x00FF0000;
         header.masks[1] = 0x0000FF00;
         header.masks[2] = 0x000000FF;
     }
-
-    std::unique_ptr<Bitmap> decoded;
-    if (int rc =
-            Bitmap::Create(LayoutOf(header.bitCount), width, height, header.bitCount, decoded)) {
-        return rc;
-    }
+    ImageFormat format;
+    format.width = static_cast<uint32_t>(std::min<int64_t>(header.width, UINT32_MAX));
+    format.height = static_cast<uint32_t>(std::min<int64_t>(header.height, UINT32_MAX));
+    format.layout = LayoutOf(header.bitCount);
+    format.bitsPerPixel = header.bitCount;
+    if (int rc = CheckSize(format.width, format.height)) return rc;
     struct stat info {};
     if (fstat(fileno(file), &info) != 0) return kErrorUndecodable;
     const auto fileSize = uint64_t(info.st_size);
     if (header.bitCount <= 8) {
-        if (int rc = ReadPalette(file, header, *decoded)) return rc;
+        if (int rc = ReadPalette(file, header, format)) return rc;
     }
     if (RunLengthEncoded(header)) {
+        // Records may skip about the picture, bottom row first: it is held whole.
+        std::unique_ptr<Bitmap> decoded;
+        if (int rc = Bitmap::Create(format.layout, format.width, format.height, format.bitsPerPixel,
+                                    decoded)) {
+            return rc;
+        }
+        decoded->setPalette(format.palette);
         if (int rc = ReadRunLengths(file, header, fileSize, *decoded)) return rc;
-        bitmap = std::move(decoded);
-        return 0;
+        return decoded->sendRows(sink);
     }
     // A file shorter than its rows is refused before they are read.
-    const uint64_t fileStride = (uint64_t{width} * header.bitCount + 31) / 32 * 4;
-    if (header.dataOffset + fileStride * height > fileSize) return kErrorUndecodable;
-    std::vector<uint8_t> stored(fileStride);
-    const RowConverter convert(header);
-    if (fseeko(file, off_t(header.dataOffset), SEEK_SET) != 0) return kErrorUndecodable;
-    for (uint32_t i = 0; i < height; ++i) {
-        if (std::fread(stored.data(), 1, stored.size(), file) != stored.size()) {
-            return kErrorUndecodable;
-        }
-        convert(stored.data(), *decoded, header.topDown ? i : height - 1 - i);
-    }
-    bitmap = std::move(decoded);
-    return 0;
+    const uint64_t fileStride = (uint64_t{format.width} * header.bitCount + 31) / 32 * 4;
+    if (header.dataOffset + fileStride * format.height > fileSize) return kErrorUndecodable;
+    return StreamRows(file, header, format, sink);
 }
 
 }  // namespace
 
-int DecodeBmp(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
+int DecodeBmp(FILE* file, RowSink& sink) {
     try {
-        return ReadBmp(file, bitmap);
+        return ReadBmp(file, sink);
     } catch (const std::bad_alloc&) {
         return kErrorOutOfMemory;
     }

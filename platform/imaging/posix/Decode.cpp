@@ -1,16 +1,15 @@
 // Opens the file of a UTF-16 path and hands it to the decoder its first bytes name.
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
-#include <climits>
 #include <cstring>
-#include <string>
+#include <filesystem>
+#include <new>
 
 #include "Decoders.h"
+#include "win/Path.h"
 
 namespace imaging {
 
@@ -18,61 +17,24 @@ namespace {
 
 constexpr size_t kReadBufferSize = 64 * 1024;
 
-// Strict UTF-16 to UTF-8: a lone surrogate fails rather than naming some other file.
-int PathToUtf8(const char16_t* path, std::string& utf8) {
-    size_t units = 0;
-    while (path[units] != 0) ++units;
-    if (units >= PATH_MAX) return kErrorFilenameTooLong;
-    // Allocated before the converter is opened: running out of memory must not leak it.
-    utf8.assign(units * 3, '\0');
-    const char* from = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-    iconv_t cd = iconv_open("UTF-8", from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return kErrorInvalidName;
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(path));
-    size_t inLeft = units * sizeof(char16_t);
-    char* out = utf8.data();
-    size_t outLeft = utf8.size();
-    const size_t converted = iconv(cd, &in, &inLeft, &out, &outLeft);
-    iconv_close(cd);
-    if (converted == static_cast<size_t>(-1) || inLeft != 0) return kErrorInvalidName;
-    utf8.resize(utf8.size() - outLeft);
-    if (utf8.size() >= PATH_MAX) return kErrorFilenameTooLong;
-    return 0;
-}
-
-int ErrorOfErrno(int error) {
-    switch (error) {
-        case ENOENT:
-            return kErrorFileNotFound;
-        case ENOTDIR:
-            return kErrorPathNotFound;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return kErrorAccessDenied;
-        case ENAMETOOLONG:
-            return kErrorFilenameTooLong;
-        case ENOMEM:
-            return kErrorOutOfMemory;
-        default:
-            return kErrorUndecodable;
-    }
-}
-
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// Only regular files: a FIFO or device must not block or stream forever.
-int OpenRegularFile(const std::string& path, FilePtr& file) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return ErrorOfErrno(errno);
+// The path goes through the platform layer's one conversion and error map, so that the file
+// opened here is the one the rest of the system names by the same text. Only regular files: a
+// FIFO or device must not block or stream forever.
+int OpenRegularFile(const char16_t* path, FilePtr& file) {
+    std::filesystem::path native;
+    if (const uint32_t rc = win::ToNativePath(path, native)) return int(rc);
+    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return int(win::ErrorOfSystem(errno, native));
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const bool directory = S_ISDIR(info.st_mode);
         close(fd);
-        return directory ? kErrorAccessDenied : kErrorUndecodable;
+        return directory ? int(win::kErrorAccessDenied) : kErrorUndecodable;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.reset(fdopen(fd, "rb"));
@@ -84,7 +46,7 @@ int OpenRegularFile(const std::string& path, FilePtr& file) {
     return 0;
 }
 
-using Decoder = int (*)(FILE*, std::unique_ptr<Bitmap>&);
+using Decoder = int (*)(FILE*, RowSink&);
 
 Decoder DecoderFor(const unsigned char* magic, size_t length) {
     auto starts = [&](const char* prefix, size_t n) {
@@ -102,18 +64,24 @@ Decoder DecoderFor(const unsigned char* magic, size_t length) {
 
 }  // namespace
 
-int Decode(const char16_t* path, std::unique_ptr<Bitmap>& bitmap) {
-    std::string utf8;
-    if (int rc = PathToUtf8(path, utf8)) return rc;
+int DecodeRows(const char16_t* path, RowSink& sink) {
     FilePtr file;
-    if (int rc = OpenRegularFile(utf8, file)) return rc;
+    try {
+        if (int rc = OpenRegularFile(path, file)) return rc;
+    } catch (const std::bad_alloc&) {
+        return kErrorOutOfMemory;  // the path's conversion
+    }
     unsigned char magic[8] = {};
     const size_t length = std::fread(magic, 1, sizeof magic, file.get());
     Decoder decoder = DecoderFor(magic, length);
     if (!decoder || std::fseek(file.get(), 0, SEEK_SET) != 0) return kErrorUndecodable;
-    std::unique_ptr<Bitmap> decoded;
-    if (int rc = decoder(file.get(), decoded)) return rc;
-    bitmap = std::move(decoded);
+    return decoder(file.get(), sink);
+}
+
+int Decode(const char16_t* path, std::unique_ptr<Bitmap>& bitmap) {
+    BitmapSink sink;
+    if (int rc = DecodeRows(path, sink)) return rc;
+    bitmap = std::move(sink.bitmap);
     return 0;
 }
 

@@ -1,4 +1,5 @@
-// The format decoders behind Decode: each reads an open file from its start.
+// The format decoders behind DecodeRows: each reads an open file from its start and hands its
+// rows to the sink, as it decodes them where the format allows, else from a whole bitmap.
 #pragma once
 
 #include <cstdio>
@@ -8,10 +9,10 @@
 
 namespace imaging::detail {
 
-int DecodePng(FILE* file, std::unique_ptr<Bitmap>& bitmap);
-int DecodeJpeg(FILE* file, std::unique_ptr<Bitmap>& bitmap);
-int DecodeGif(FILE* file, std::unique_ptr<Bitmap>& bitmap);
-int DecodeTiff(FILE* file, std::unique_ptr<Bitmap>& bitmap);
-int DecodeBmp(FILE* file, std::unique_ptr<Bitmap>& bitmap);
+int DecodePng(FILE* file, RowSink& sink);
+int DecodeJpeg(FILE* file, RowSink& sink);
+int DecodeGif(FILE* file, RowSink& sink);
+int DecodeTiff(FILE* file, RowSink& sink);
+int DecodeBmp(FILE* file, RowSink& sink);
 
 }  // namespace imaging::detail

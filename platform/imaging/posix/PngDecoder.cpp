@@ -15,9 +15,11 @@ namespace {
 struct PngJob {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::unique_ptr<Bitmap> bitmap;
+    ImageFormat format;
+    std::vector<png_byte> row;
+    // Interlaced images come in passes over the whole picture, so they are held whole.
+    std::unique_ptr<Bitmap> whole;
     std::vector<png_bytep> rows;
-    int error = kErrorUndecodable;
 
     ~PngJob() { png_destroy_read_struct(&png, &info, nullptr); }
 };
@@ -44,28 +46,33 @@ std::vector<Colour> PaletteOf(png_structp png, png_infop info) {
     return palette;
 }
 
-// Chooses the transforms and the layout; answers 0 or a Create error.
+// Chooses the transforms and the format; answers 0 or CheckSize's code.
 int Prepare(PngJob& job) {
     png_structp png = job.png;
     png_infop info = job.info;
-    const uint32_t width = png_get_image_width(png, info);
-    const uint32_t height = png_get_image_height(png, info);
+    ImageFormat& format = job.format;
+    format.width = png_get_image_width(png, info);
+    format.height = png_get_image_height(png, info);
+    if (int rc = CheckSize(format.width, format.height)) return rc;
     const int depth = png_get_bit_depth(png, info);
     const int colourType = png_get_color_type(png, info);
-    const unsigned storedBits = unsigned(depth) * png_get_channels(png, info);
+    format.bitsPerPixel = unsigned(depth) * png_get_channels(png, info);
     png_set_interlace_handling(png);
 
     if (depth == 1 && colourType == PNG_COLOR_TYPE_GRAY) {
-        const Colour blackWhite[] = {{0, 0, 0, 255}, {255, 255, 255, 255}};
-        if (int rc = Bitmap::Create(Bitmap::Layout::Mono1, width, height, 1, job.bitmap)) return rc;
-        job.bitmap->setPalette(blackWhite);
+        Colour blackWhite[] = {{0, 0, 0, 255}, {255, 255, 255, 255}};
+        png_color_16p transparent = nullptr;
+        if (png_get_tRNS(png, info, nullptr, nullptr, &transparent) && transparent) {
+            blackWhite[transparent->gray & 1].alpha = 0;
+        }
+        format.layout = Layout::Mono1;
+        format.setPalette(blackWhite);
         return 0;
     }
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        const auto layout = depth == 1 ? Bitmap::Layout::Mono1 : Bitmap::Layout::Indexed8;
+        format.layout = depth == 1 ? Layout::Mono1 : Layout::Indexed8;
         if (depth != 1) png_set_packing(png);
-        if (int rc = Bitmap::Create(layout, width, height, storedBits, job.bitmap)) return rc;
-        job.bitmap->setPalette(PaletteOf(png, info));
+        format.setPalette(PaletteOf(png, info));
         return 0;
     }
     const bool alpha =
@@ -73,40 +80,59 @@ int Prepare(PngJob& job) {
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
-    const auto layout = alpha ? Bitmap::Layout::Rgba32 : Bitmap::Layout::Rgb24;
-    return Bitmap::Create(layout, width, height, storedBits, job.bitmap);
+    format.layout = alpha ? Layout::Rgba32 : Layout::Rgb24;
+    return 0;
 }
 
-int ReadPng(PngJob& job, FILE* file) {
-    if (setjmp(png_jmpbuf(job.png))) return job.error;
+int ReadInterlaced(PngJob& job, RowSink& sink) {
+    const ImageFormat& format = job.format;
+    if (int rc = Bitmap::Create(format.layout, format.width, format.height, format.bitsPerPixel,
+                                job.whole)) {
+        return rc;
+    }
+    job.whole->setPalette(format.palette);
+    job.rows.resize(format.height);
+    for (uint32_t y = 0; y < format.height; ++y) job.rows[y] = job.whole->row(y);
+    png_read_image(job.png, job.rows.data());
+    png_read_end(job.png, nullptr);
+    return job.whole->sendRows(sink);
+}
+
+int ReadPng(PngJob& job, FILE* file, RowSink& sink) {
+    if (setjmp(png_jmpbuf(job.png))) return kErrorUndecodable;
     png_init_io(job.png, file);
     png_read_info(job.png, job.info);
     if (int rc = Prepare(job)) return rc;
     png_read_update_info(job.png, job.info);
-    Bitmap& bitmap = *job.bitmap;
-    if (png_get_rowbytes(job.png, job.info) != bitmap.stride()) return kErrorUndecodable;
-    job.rows.resize(bitmap.height());
-    for (uint32_t y = 0; y < bitmap.height(); ++y) job.rows[y] = bitmap.row(y);
-    png_read_image(job.png, job.rows.data());
+    const ImageFormat& format = job.format;
+    if (png_get_rowbytes(job.png, job.info) != format.stride()) return kErrorUndecodable;
+    if (png_get_interlace_type(job.png, job.info) != PNG_INTERLACE_NONE) {
+        return ReadInterlaced(job, sink);
+    }
+    job.row.resize(format.stride());
+    if (int rc = sink.begin(format)) return rc;
+    for (uint32_t y = 0; y < format.height; ++y) {
+        png_read_row(job.png, job.row.data(), nullptr);
+        sink.row(y, job.row.data());
+    }
+    // The chunks after the image data up to the end chunk: a file cut short there fails too.
+    png_read_end(job.png, nullptr);
     return 0;
 }
 
 }  // namespace
 
-int DecodePng(FILE* file, std::unique_ptr<Bitmap>& bitmap) {
+int DecodePng(FILE* file, RowSink& sink) {
     PngJob job;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!job.png) return kErrorOutOfMemory;
     job.info = png_create_info_struct(job.png);
     if (!job.info) return kErrorOutOfMemory;
-    int rc = 0;
     try {
-        rc = ReadPng(job, file);
+        return ReadPng(job, file, sink);
     } catch (const std::bad_alloc&) {
-        rc = kErrorOutOfMemory;
+        return kErrorOutOfMemory;
     }
-    if (rc == 0) bitmap = std::move(job.bitmap);
-    return rc;
 }
 
 }  // namespace imaging::detail

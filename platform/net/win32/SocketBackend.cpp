@@ -159,18 +159,32 @@ bool ConnectSucceeded(SocketHandle socket) {
            error == 0;
 }
 
+// select, not WSAPoll: WSAPoll on older Windows never reports a connect that failed, which
+// would hold every refused connect until its deadline. A failed connect shows in the
+// exception set.
 Io Wait(const SocketHandle* sockets, std::size_t count, Readiness readiness, int milliseconds,
         std::size_t& ready) {
     ready = 0;
     constexpr std::size_t kMostSockets = 4;
     if (count == 0 || count > kMostSockets) return Io::kError;
-    const SHORT events = readiness == Readiness::kReadable ? POLLRDNORM : POLLWRNORM;
-    WSAPOLLFD entries[kMostSockets] = {};
-    for (std::size_t i = 0; i < count; ++i) entries[i] = {Sock(sockets[i]), events, 0};
-    const int result = ::WSAPoll(entries, static_cast<ULONG>(count), milliseconds);
+    fd_set chosen;
+    fd_set failed;
+    FD_ZERO(&chosen);
+    FD_ZERO(&failed);
+    for (std::size_t i = 0; i < count; ++i) {
+        FD_SET(Sock(sockets[i]), &chosen);
+        FD_SET(Sock(sockets[i]), &failed);
+    }
+    timeval timeout{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    const bool reading = readiness == Readiness::kReadable;
+    // The first argument is ignored by Winsock.
+    const int result =
+        ::select(0, reading ? &chosen : nullptr, reading ? nullptr : &chosen, &failed, &timeout);
     if (result == 0) return Io::kWouldBlock;
     if (result == SOCKET_ERROR) return Io::kDone;
-    while (ready + 1 < count && entries[ready].revents == 0) ++ready;
+    while (ready + 1 < count && !FD_ISSET(Sock(sockets[ready]), &chosen) &&
+           !FD_ISSET(Sock(sockets[ready]), &failed))
+        ++ready;
     return Io::kDone;
 }
 

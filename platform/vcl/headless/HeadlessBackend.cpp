@@ -201,7 +201,7 @@ void HeadlessBackend::ShowError(const String& text) {
     std::fprintf(stderr, "%s\n", win::Utf16ToAnsi(text).c_str());
 }
 
-int HeadlessBackend::MessageBox(const TMessageBoxRequest& request) {
+int HeadlessBackend::ShowMessageBox(const TMessageBoxRequest& request) {
     const size_t index = boxes_.size();
     boxes_.push_back(ShownBox{request, 0});
     int answer = MessageBoxDefaultAnswer(request.Flags);
@@ -243,15 +243,15 @@ bool HeadlessBackend::NotifyIcon(uint32_t message, const TNotifyIconData& data) 
     const auto found = std::find_if(trayIcons_.begin(), trayIcons_.end(),
                                     [&](const TrayIcon& t) { return SameIcon(t.Data, data); });
     switch (message) {
-        case NIM_ADD:
+        case kNimAdd:
             if (found != trayIcons_.end()) return false;
             trayIcons_.push_back(TrayIcon{data});
             return true;
-        case NIM_MODIFY:
+        case kNimModify:
             if (found == trayIcons_.end()) return false;
             found->Data = data;
             return true;
-        case NIM_DELETE:
+        case kNimDelete:
             if (found == trayIcons_.end()) return false;
             trayIcons_.erase(found);
             return true;

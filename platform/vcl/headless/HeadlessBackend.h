@@ -54,7 +54,7 @@ class HeadlessBackend : public Backend {
     // The icons in the notification area now.
     const std::vector<TrayIcon>& TrayIcons() const { return trayIcons_; }
     void SetHasNotificationArea(bool has) { hasTray_ = has; }
-    // A mouse message (WM_LBUTTONDOWN, WM_RBUTTONDOWN, ...) on the icon of the id: its window
+    // A mouse message (kWmLButtonDown, kWmRButtonDown, ...) on the icon of the id: its window
     // gets the icon's callback message. False when there is no such icon.
     bool ClickTrayIcon(uint32_t id, uint32_t mouseMessage);
 
@@ -94,7 +94,7 @@ class HeadlessBackend : public Backend {
     std::unique_ptr<Peer> CreatePeer(TControl& control) override;
     TRect FrameExtents(const TForm& form) override;
     void ShowError(const String& text) override;
-    int MessageBox(const TMessageBoxRequest& request) override;
+    int ShowMessageBox(const TMessageBoxRequest& request) override;
     TMenuItem* PopupMenu(TPopupMenu& menu, TPoint at) override;
     void StartTimer(TTimer& timer) override;
     void StopTimer(TTimer& timer) override;

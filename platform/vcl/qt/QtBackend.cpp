@@ -73,22 +73,22 @@ void CheckDisplay() {
 
 // Pixels at 96 dots per inch, whatever the screen says.
 void ForceDpi96() {
-    ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    ::setenv("QT_SCALE_FACTOR", "1", 1);
-    ::setenv("QT_FONT_DPI", "96", 1);
-    ::unsetenv("QT_SCREEN_SCALE_FACTORS");
-    ::unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    qputenv("QT_FONT_DPI", "96");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
 }
 
 QMessageBox::Icon IconOf(unsigned flags) {
-    switch (flags & MB_ICONMASK) {
-        case MB_ICONERROR:
+    switch (flags & kMbIconMask) {
+        case kMbIconError:
             return QMessageBox::Critical;
-        case MB_ICONQUESTION:
+        case kMbIconQuestion:
             return QMessageBox::Question;
-        case MB_ICONWARNING:
+        case kMbIconWarning:
             return QMessageBox::Warning;
-        case MB_ICONINFORMATION:
+        case kMbIconInformation:
             return QMessageBox::Information;
         default:
             return QMessageBox::NoIcon;
@@ -97,17 +97,17 @@ QMessageBox::Icon IconOf(unsigned flags) {
 
 QString ButtonText(int answer) {
     switch (answer) {
-        case IDOK:
+        case kIdOk:
             return QMessageBox::tr("OK");
-        case IDCANCEL:
+        case kIdCancel:
             return QMessageBox::tr("Cancel");
-        case IDABORT:
+        case kIdAbort:
             return QMessageBox::tr("Abort");
-        case IDRETRY:
+        case kIdRetry:
             return QMessageBox::tr("Retry");
-        case IDIGNORE:
+        case kIdIgnore:
             return QMessageBox::tr("Ignore");
-        case IDYES:
+        case kIdYes:
             return QMessageBox::tr("Yes");
         default:
             return QMessageBox::tr("No");
@@ -198,10 +198,10 @@ class QtBackend : public Backend {
         const String title = Application->Title.empty()
                                  ? FromQString(QCoreApplication::applicationName())
                                  : Application->Title;
-        MessageBox(TMessageBoxRequest{text, title, MB_OK | MB_ICONERROR});
+        ShowMessageBox(TMessageBoxRequest{text, title, kMbOk | kMbIconError});
     }
 
-    int MessageBox(const TMessageBoxRequest& request) override {
+    int ShowMessageBox(const TMessageBoxRequest& request) override {
         // A box no one can see (no window system, or the offscreen platform of tests and CI)
         // goes to the error stream and takes its default button instead of waiting forever.
         if (!qtApp_ || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
@@ -209,7 +209,7 @@ class QtBackend : public Backend {
             return MessageBoxDefaultAnswer(request.Flags);
         }
         QMessageBox box(IconOf(request.Flags), ToQString(request.Caption), ToQString(request.Text));
-        if ((request.Flags & MB_TOPMOST) != 0) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if ((request.Flags & kMbTopMost) != 0) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         int answers[3];
         const int count = MessageBoxButtons(request.Flags, answers);
         std::map<QAbstractButton*, int> byButton;
@@ -284,15 +284,15 @@ class QtBackend : public Backend {
         const auto key = std::make_pair(data.Wnd, data.uID);
         const auto found = trayIcons_.find(key);
         switch (message) {
-            case NIM_ADD:
+            case kNimAdd:
                 if (found != trayIcons_.end()) return false;
                 trayIcons_[key] = MakeTrayIcon(data);
                 return true;
-            case NIM_MODIFY:
+            case kNimModify:
                 if (found == trayIcons_.end()) return false;
                 ShowTrayData(*found->second, data);
                 return true;
-            case NIM_DELETE:
+            case kNimDelete:
                 if (found == trayIcons_.end()) return false;
                 trayIcons_.erase(found);
                 return true;
@@ -314,12 +314,12 @@ class QtBackend : public Backend {
     }
 
     static void ShowTrayData(QSystemTrayIcon& icon, const TNotifyIconData& data) {
-        if ((data.uFlags & NIF_ICON) != 0) {
+        if ((data.uFlags & kNifIcon) != 0) {
             QPixmap pixmap = PixmapOf(data.Icon);
             if (pixmap.isNull()) pixmap = PixmapOf(&Application->Icon);
             icon.setIcon(QIcon(pixmap));
         }
-        if ((data.uFlags & NIF_TIP) != 0) {
+        if ((data.uFlags & kNifTip) != 0) {
             const auto* end = std::find(std::begin(data.szTip), std::end(data.szTip), u'\0');
             icon.setToolTip(ToQString(String(std::begin(data.szTip), end)));
         }
@@ -328,15 +328,15 @@ class QtBackend : public Backend {
     static std::unique_ptr<QSystemTrayIcon> MakeTrayIcon(const TNotifyIconData& data) {
         auto icon = std::make_unique<QSystemTrayIcon>();
         ShowTrayData(*icon, data);
-        if ((data.uFlags & NIF_MESSAGE) != 0 && data.Wnd != nullptr) {
+        if ((data.uFlags & kNifMessage) != 0 && data.Wnd != nullptr) {
             TForm* window = data.Wnd;
             const uint32_t callback = data.uCallbackMessage;
             const uint32_t id = data.uID;
             QObject::connect(icon.get(), &QSystemTrayIcon::activated,
                              [window, callback, id](QSystemTrayIcon::ActivationReason reason) {
                                  uint32_t mouse = 0;
-                                 if (reason == QSystemTrayIcon::Trigger) mouse = WM_LBUTTONDOWN;
-                                 if (reason == QSystemTrayIcon::Context) mouse = WM_RBUTTONDOWN;
+                                 if (reason == QSystemTrayIcon::Trigger) mouse = kWmLButtonDown;
+                                 if (reason == QSystemTrayIcon::Context) mouse = kWmRButtonDown;
                                  if (mouse == 0) return;
                                  input::Message(*window, callback, id, mouse);
                              });

@@ -355,7 +355,7 @@ class FormPeer : public WidgetPeer {
             return;
         }
         if (!minimised && form_.WindowState() == TWindowState::wsMinimized) {
-            input::Message(form_, WM_SYSCOMMAND, SC_RESTORE, 0);
+            input::Message(form_, kWmSysCommand, kScRestore, 0);
         }
     }
 

@@ -16,63 +16,12 @@
 #include <new>
 #include <utility>
 
+#include "CodePageNames.h"
+
 namespace win {
 namespace {
 
-thread_local uint32_t lastError = 0;
-
 constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-
-// Upper-case, without '-', '_' and '.', so that "gb-2312" and "GB2312" compare equal.
-std::string NormalizedName(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        if (c == '-' || c == '_' || c == '.') continue;
-        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-struct KnownCodePage {
-    unsigned number;
-    const char* iconvName;
-    const char* aliases[5];
-};
-
-// Aliases in normalized form; the first iconv name is the one used to convert.
-constexpr KnownCodePage kCodePages[] = {
-    {65001, "UTF-8", {"UTF8"}},
-    {936, "CP936", {"CP936", "GBK", "GB2312", "EUCCN", "WINDOWS936"}},
-    {54936, "GB18030", {"GB18030"}},
-    {950, "CP950", {"CP950", "BIG5", "BIG5HKSCS", "WINDOWS950"}},
-    {932, "CP932", {"CP932", "SHIFTJIS", "SJIS", "WINDOWS31J"}},
-    {949, "CP949", {"CP949", "EUCKR", "UHC"}},
-    {1250, "CP1250", {"CP1250", "WINDOWS1250"}},
-    {1251, "CP1251", {"CP1251", "WINDOWS1251"}},
-    {1252, "CP1252", {"CP1252", "WINDOWS1252"}},
-    {1253, "CP1253", {"CP1253", "WINDOWS1253"}},
-    {1254, "CP1254", {"CP1254", "WINDOWS1254"}},
-    {28591, "ISO-8859-1", {"ISO88591", "LATIN1"}},
-    {20127, "ASCII", {"ASCII", "USASCII", "ANSIX341968"}},
-};
-
-const KnownCodePage* FindByName(const std::string& name) {
-    const std::string key = NormalizedName(name);
-    for (const auto& page : kCodePages) {
-        for (const char* alias : page.aliases) {
-            if (alias != nullptr && key == alias) return &page;
-        }
-    }
-    return nullptr;
-}
-
-const char* IconvNameOf(unsigned codePage) {
-    if (codePage == CP_ACP) return nullptr;
-    for (const auto& page : kCodePages) {
-        if (page.number == codePage) return page.iconvName;
-    }
-    return nullptr;
-}
 
 // The codeset named by the process environment's locale, without changing the global locale.
 std::string LocaleCodeset() {
@@ -81,8 +30,7 @@ std::string LocaleCodeset() {
     std::string codeset = nl_langinfo_l(CODESET, loc);
     freelocale(loc);
     // The C and POSIX locales are ASCII; counting them as UTF-8 keeps the Chinese texts readable.
-    if (codeset.empty() || NormalizedName(codeset) == "ANSIX341968" ||
-        NormalizedName(codeset) == "ASCII") {
+    if (codeset.empty() || detail::CodePageOfName(codeset) == 20127) {
         return "UTF-8";
     }
     return codeset;
@@ -118,11 +66,11 @@ iconv_t ConverterFor(const std::string& to, const std::string& from) {
 }
 
 bool CodesetFor(unsigned codePage, std::string& codeset) {
-    if (codePage == CP_ACP) {
+    if (codePage == kCodePageAnsi) {
         codeset = SystemCodesetName();
         return true;
     }
-    const char* name = IconvNameOf(codePage);
+    const char* name = detail::IconvNameOfCodePage(codePage);
     if (name == nullptr) return false;
     codeset = name;
     return true;
@@ -172,13 +120,13 @@ void AppendUnits(std::u16string& out, const std::string& bytes) {
 template <typename Char>
 int Deliver(const std::basic_string<Char>& result, Char* dst, int dstRoom) {
     if (result.size() > static_cast<size_t>(INT32_MAX)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        SetLastError(kErrorInsufficientBuffer);
         return 0;
     }
     const int size = static_cast<int>(result.size());
     if (dstRoom == 0) return size;
     if (size > dstRoom) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        SetLastError(kErrorInsufficientBuffer);
         return 0;
     }
     std::copy(result.begin(), result.end(), dst);
@@ -195,11 +143,12 @@ bool ToUtf16(const std::string& codeset, const char* src, size_t count, std::u16
     iconv_t cd = ConverterFor(kUtf16, codeset);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string bytes;
-    bool ok = ConvertAll(cd, src, count, bytes, [&](size_t, bool) {
+    // An invalid byte is one U+FFFD; a sequence cut off by the end is one U+FFFD as a whole.
+    bool ok = ConvertAll(cd, src, count, bytes, [&](size_t, bool cutAtEnd) {
         AppendUnits(result, bytes);
         bytes.clear();
         result.push_back(u'\uFFFD');
-        return size_t{1};
+        return cutAtEnd ? count : size_t{1};
     });
     AppendUnits(result, bytes);
     return ok;
@@ -220,36 +169,15 @@ bool FromUtf16(const std::string& codeset, const char16_t* src, size_t count, st
 
 }  // namespace
 
-uint32_t GetLastError() {
-    return lastError;
-}
-
-void SetLastError(uint32_t code) {
-    lastError = code;
-}
-
 std::string SystemCodesetName() {
-    if (const char* hook = std::getenv("BRAMBLEWAY_CODEPAGE"); hook != nullptr && *hook != '\0') {
-        return hook;
-    }
+    if (std::string hook = detail::CodePageHook(); !hook.empty()) return hook;
     // The locale's codeset is settled once, as a system's code page is for a run.
     static const std::string codeset = LocaleCodeset();
     return codeset;
 }
 
 unsigned GetACP() {
-    const std::string name = SystemCodesetName();
-    if (const KnownCodePage* page = FindByName(name)) return page->number;
-    const std::string key = NormalizedName(name);
-    for (const char* prefix : {"WINDOWS", "CP"}) {
-        const size_t length = std::strlen(prefix);
-        if (key.size() > length && key.compare(0, length, prefix) == 0 &&
-            std::all_of(key.begin() + static_cast<long>(length), key.end(),
-                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-            return static_cast<unsigned>(std::strtoul(key.c_str() + length, nullptr, 10));
-        }
-    }
-    return 0;
+    return detail::CodePageOfName(SystemCodesetName());
 }
 
 int MultiByteToWideChar(unsigned codePage, uint32_t flags, const char* src, int srcCount,
@@ -257,13 +185,13 @@ int MultiByteToWideChar(unsigned codePage, uint32_t flags, const char* src, int 
     (void)flags;
     std::string codeset;
     if (!ValidArguments(src, srcCount, dst, dstRoom) || !CodesetFor(codePage, codeset)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(kErrorInvalidParameter);
         return 0;
     }
     const size_t count = srcCount == -1 ? std::strlen(src) + 1 : static_cast<size_t>(srcCount);
     std::u16string result;
     if (!ToUtf16(codeset, src, count, result)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(kErrorInvalidParameter);
         return 0;
     }
     return Deliver(result, dst, dstRoom);
@@ -274,14 +202,14 @@ int WideCharToMultiByte(unsigned codePage, uint32_t flags, const char16_t* src, 
     (void)flags;
     std::string codeset;
     if (!ValidArguments(src, srcCount, dst, dstRoom) || !CodesetFor(codePage, codeset)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(kErrorInvalidParameter);
         return 0;
     }
     size_t count = static_cast<size_t>(srcCount);
     if (srcCount == -1) count = std::char_traits<char16_t>::length(src) + 1;
     std::string result;
     if (!FromUtf16(codeset, src, count, result)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(kErrorInvalidParameter);
         return 0;
     }
     return Deliver(result, dst, dstRoom);

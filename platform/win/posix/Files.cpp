@@ -1,3 +1,4 @@
+// The file and folder calls over POSIX.
 #include "win/Files.h"
 
 #include <fcntl.h>
@@ -7,41 +8,33 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include "win/CodePage.h"
+#include "win/Path.h"
 
 namespace win {
 namespace {
 
-uint32_t WindowsErrorOf(int error) {
-    switch (error) {
-        case ENOENT:
-            return ERROR_PATH_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return ERROR_ACCESS_DENIED;
-        case EEXIST:
-            return ERROR_ALREADY_EXISTS;
-        case EROFS:
-            return ERROR_WRITE_PROTECT;
-        case ENOSPC:
-        case EDQUOT:
-            return ERROR_DISK_FULL;
-        default:
-            return ERROR_GEN_FAILURE;
-    }
-}
-
-bool Fail(int error) {
-    SetLastError(WindowsErrorOf(error));
+// Sets the last error to the Windows code of a failed call on `native` and answers false.
+bool Fail(int error, const std::filesystem::path& native) {
+    SetLastError(ErrorOfSystem(error, native));
     return false;
 }
 
-std::string Native(const String& path) {
-    return Utf16ToAnsi(path);
+// The path for the system, or false with the last error set.
+bool Native(const String& path, std::filesystem::path& native) {
+    const uint32_t error = ToNativePath(path, native);
+    if (error == kErrorSuccess) return true;
+    SetLastError(error);
+    return false;
+}
+
+bool IsOfType(const String& path, mode_t type) {
+    std::filesystem::path native;
+    struct stat info {};
+    return Native(path, native) && ::stat(native.c_str(), &info) == 0 &&
+           (info.st_mode & S_IFMT) == type;
 }
 
 String WithDelimiter(String folder) {
@@ -66,16 +59,19 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Writes the bytes to the file, created when missing; `mode` adds O_APPEND or O_TRUNC.
 bool WriteToFile(const String& path, const std::string& bytes, int mode) {
-    int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
-    if (fd < 0) return Fail(errno);
+    std::filesystem::path native;
+    if (!Native(path, native)) return false;
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
+    if (fd < 0) return Fail(errno, native);
     bool ok = WriteAll(fd, bytes);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    return ok ? true : Fail(error);
+    return ok || Fail(error, native);
 }
 
 }  // namespace
@@ -97,24 +93,25 @@ String DriveRoot() {
 }
 
 bool FileExists(const String& path) {
-    struct stat info {};
-    return ::stat(Native(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return IsOfType(path, S_IFREG);
 }
 
 bool DirectoryExists(const String& path) {
-    struct stat info {};
-    return ::stat(Native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return IsOfType(path, S_IFDIR);
 }
 
-bool CreateDirectory(const String& path) {
-    if (::mkdir(Native(path).c_str(), 0777) != 0) return Fail(errno);
-    return true;
+bool CreateDir(const String& path) {
+    std::filesystem::path native;
+    if (!Native(path, native)) return false;
+    return ::mkdir(native.c_str(), 0777) == 0 || Fail(errno, native);
 }
 
 bool CreateEmptyFileIfMissing(const String& path) {
+    std::filesystem::path native;
+    if (!Native(path, native)) return false;
     // No O_TRUNC: a file that appears meanwhile keeps its content.
-    int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(errno);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(errno, native);
     ::close(fd);
     return true;
 }
@@ -129,58 +126,33 @@ bool WriteWholeFile(const String& path, const std::string& bytes) {
 
 bool ReadWholeFile(const String& path, std::string& content) {
     content.clear();
+    std::filesystem::path native;
+    if (!Native(path, native)) return false;
     // Non-blocking open, so that a FIFO of the name cannot hang the reader.
-    int fd = ::open(Native(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Fail(errno);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Fail(errno, native);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        // A folder opened as a file is refused by Windows with access denied.
+        SetLastError(S_ISDIR(info.st_mode) ? kErrorAccessDenied : kErrorFileNotFound);
         return false;
     }
     if (info.st_size > 0) content.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            int error = errno;
+            const int error = errno;
             ::close(fd);
-            return Fail(error);
+            return Fail(error, native);
         }
         if (n == 0) break;
         content.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     return true;
-}
-
-String SysErrorMessage(uint32_t code) {
-    switch (code) {
-        case 0:
-            return u"The operation completed successfully.";
-        case ERROR_FILE_NOT_FOUND:
-            return u"The system cannot find the file specified.";
-        case ERROR_PATH_NOT_FOUND:
-            return u"The system cannot find the path specified.";
-        case ERROR_ACCESS_DENIED:
-            return u"Access is denied.";
-        case ERROR_WRITE_PROTECT:
-            return u"The media is write protected.";
-        case ERROR_HANDLE_DISK_FULL:
-        case ERROR_DISK_FULL:
-            return u"There is not enough space on the disk.";
-        case ERROR_FILE_EXISTS:
-            return u"The file exists.";
-        case ERROR_ALREADY_EXISTS:
-            return u"Cannot create a file when that file already exists.";
-        case ERROR_INVALID_PARAMETER:
-            return u"The parameter is incorrect.";
-        case ERROR_GEN_FAILURE:
-            return u"A device attached to the system is not functioning.";
-        default:
-            return u"Unknown error.";
-    }
 }
 
 }  // namespace win

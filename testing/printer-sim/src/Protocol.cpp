@@ -159,8 +159,8 @@ CommandTable LoadCommandTable(const std::filesystem::path& folder,
     for (const auto& file : kCommandSets) {
         auto path = folder / (std::string("CommandList_") + file.set + ".ini");
         for (const char* name : file.names) {
-            String value = win::GetPrivateProfileString(Widen(file.set), Widen(name), u"",
-                                                        Widen(path.string()));
+            String value =
+                win::ReadProfileString(Widen(file.set), Widen(name), u"", Widen(path.string()));
             NamedCommand command{name, {}};
             if (ParseHexBytes(value, command.bytes))
                 table.commands.push_back(std::move(command));

@@ -82,7 +82,10 @@ class HandleChannel : public Channel {
             return IoResult::kError;
         }
         if (!done) {
-            const DWORD waited = ::WaitForSingleObject(event_, Milliseconds(deadline));
+            // A disk file's call always ends soon: it is waited for, so that a poll never cuts
+            // off bytes that are there.
+            const DWORD wait = seekable_ ? INFINITE : Milliseconds(deadline);
+            const DWORD waited = ::WaitForSingleObject(event_, wait);
             if (waited != WAIT_OBJECT_0) {
                 ::CancelIoEx(file_, &call);
                 cancelled_ = true;

@@ -54,7 +54,7 @@ class Backend {
 
     // The default error display: a message box with the error's text.
     virtual void ShowError(const String& text) = 0;
-    virtual int MessageBox(const TMessageBoxRequest& request) = 0;
+    virtual int ShowMessageBox(const TMessageBoxRequest& request) = 0;
     // Shows the menu at the screen point and answers the item the operator chose, or null.
     virtual TMenuItem* PopupMenu(TPopupMenu& menu, TPoint at) = 0;
 

@@ -79,13 +79,13 @@ class TForm : public TControl {
     void BringToFront();
 
     // Window messages: Perform sends one to WndProc and answers its Result. WndProc passes
-    // what it does not handle to DefWindowProc, the system's default handling (for
-    // WM_SYSCOMMAND: SC_MINIMIZE minimises, SC_RESTORE restores, SC_CLOSE closes). A form that
-    // hides itself while it handles SC_MINIMIZE on a desktop without a notification area is
+    // what it does not handle to DefaultHandler, the system's default handling (for
+    // kWmSysCommand: kScMinimize minimises, kScRestore restores, kScClose closes). A form that
+    // hides itself while it handles kScMinimize on a desktop without a notification area is
     // minimised instead, so that it can come back.
     intptr_t Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam);
     virtual void WndProc(TMessage& message);
-    void DefWindowProc(TMessage& message);
+    void DefaultHandler(TMessage& message);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
@@ -181,10 +181,10 @@ class TApplication : public TComponent {
     // The default error display.
     void ShowException(const std::exception& error);
 
-    // A message box with the platform's flags (Dialogs.h); answers IDOK, IDCANCEL, IDYES, ...
-    int MessageBox(const String& text, const String& caption, unsigned flags);
+    // A message box with the platform's flags (Dialogs.h); answers kIdOk, kIdCancel, kIdYes, ...
+    int ShowMessageBox(const String& text, const String& caption, unsigned flags);
 
-    // The extended style of the platform's hidden application window (WS_EX_TOOLWINDOW, ...);
+    // The extended style of the platform's hidden application window (kWsExToolWindow, ...);
     // backends without such a window keep nothing.
     void SetWindowExStyle(uint32_t exStyle);
 

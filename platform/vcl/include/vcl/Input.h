@@ -58,7 +58,7 @@ void Tab(TForm& form, bool forward = true);
 // A window message for the form (a system command, the notification-area callback, ...):
 // Perform through the guarded dispatch.
 void Message(TForm& form, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-// The title bar's minimise and close buttons: WM_SYSCOMMAND with SC_MINIMIZE or SC_CLOSE.
+// The title bar's minimise and close buttons: kWmSysCommand with kScMinimize or kScClose.
 void Minimize(TForm& form);
 void CloseButton(TForm& form);
 // The operator moved the window: the model follows.

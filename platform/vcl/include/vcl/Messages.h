@@ -1,4 +1,5 @@
-// Window messages that forms handle themselves, with the numbers the platform gives them.
+// Window messages that forms handle themselves, with the numbers the platform gives them (its
+// WM_, SC_ and WS_EX_ macros; the names here carry a k so as not to meet them).
 #pragma once
 
 #include <cstdint>
@@ -12,25 +13,25 @@ struct TMessage {
     intptr_t Result = 0;
 };
 
-constexpr uint32_t WM_CLOSE = 0x0010;
-constexpr uint32_t WM_SYSCOMMAND = 0x0112;  // 274
-constexpr uint32_t WM_MOUSEMOVE = 0x0200;
-constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
-constexpr uint32_t WM_LBUTTONUP = 0x0202;
-constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
-constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
-constexpr uint32_t WM_RBUTTONUP = 0x0205;
-constexpr uint32_t WM_USER = 0x0400;
+constexpr uint32_t kWmClose = 0x0010;
+constexpr uint32_t kWmSysCommand = 0x0112;  // 274
+constexpr uint32_t kWmMouseMove = 0x0200;
+constexpr uint32_t kWmLButtonDown = 0x0201;
+constexpr uint32_t kWmLButtonUp = 0x0202;
+constexpr uint32_t kWmLButtonDblClk = 0x0203;
+constexpr uint32_t kWmRButtonDown = 0x0204;
+constexpr uint32_t kWmRButtonUp = 0x0205;
+constexpr uint32_t kWmUser = 0x0400;
 
-// System commands (WParam of WM_SYSCOMMAND).
-constexpr uintptr_t SC_SIZE = 0xF000;
-constexpr uintptr_t SC_MOVE = 0xF010;
-constexpr uintptr_t SC_MINIMIZE = 0xF020;
-constexpr uintptr_t SC_MAXIMIZE = 0xF030;
-constexpr uintptr_t SC_CLOSE = 0xF060;
-constexpr uintptr_t SC_RESTORE = 0xF120;
+// System commands (WParam of kWmSysCommand).
+constexpr uintptr_t kScSize = 0xF000;
+constexpr uintptr_t kScMove = 0xF010;
+constexpr uintptr_t kScMinimize = 0xF020;
+constexpr uintptr_t kScMaximize = 0xF030;
+constexpr uintptr_t kScClose = 0xF060;
+constexpr uintptr_t kScRestore = 0xF120;
 
 // Extended window styles.
-constexpr uint32_t WS_EX_TOOLWINDOW = 0x80;
+constexpr uint32_t kWsExToolWindow = 0x80;
 
 }  // namespace vcl

@@ -1,36 +1,34 @@
 // Conversion between the system code page and UTF-16, with the Windows calls' contract.
 //
-// The system code page is the locale's codeset (UTF-8 for the C and POSIX locales).
-// Test hook: the environment variable BRAMBLEWAY_CODEPAGE names another codeset by its iconv
-// name (for example "GBK"); it is read at every call, so a test may set it per case.
+// The system code page is the ANSI code page on Windows; elsewhere the locale's codeset (UTF-8
+// for the C and POSIX locales). Test hook: the environment variable BRAMBLEWAY_CODEPAGE names
+// another codeset by its iconv name (for example "GBK"); it is read at every call, so a test may
+// set it per case.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "win/Errors.h"
+
 namespace win {
 
-constexpr unsigned CP_ACP = 0;
-constexpr unsigned CP_UTF8 = 65001;
-
-constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
-constexpr uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
-constexpr uint32_t ERROR_NO_UNICODE_TRANSLATION = 1113;
-
-// The calling thread's last error, as the Windows calls keep it.
-uint32_t GetLastError();
-void SetLastError(uint32_t code);
+// The code pages callers name: the values of the Windows CP_ACP and CP_UTF8.
+enum : unsigned {
+    kCodePageAnsi = 0,
+    kCodePageUtf8 = 65001,
+};
 
 // The Windows number of the system code page: 936 for GBK/CP936, 65001 for UTF-8, 1252 for
 // CP1252, ...; 0 for a codeset without a Windows number.
 unsigned GetACP();
 
-// The iconv name of the system code page.
+// The name of the system code page: its iconv name, or on Windows "CP" and its number.
 std::string SystemCodesetName();
 
 // As the Windows calls (flags 0): srcCount -1 means up to and including the terminating zero;
-// srcCount 0 fails with ERROR_INVALID_PARAMETER; dstRoom 0 answers the size needed; a result
-// larger than dstRoom fails with ERROR_INSUFFICIENT_BUFFER. Failure answers 0 and sets the
+// srcCount 0 fails with kErrorInvalidParameter; dstRoom 0 answers the size needed; a result
+// larger than dstRoom fails with kErrorInsufficientBuffer. Failure answers 0 and sets the
 // last error. Bytes that are invalid in the code page become U+FFFD, UTF-16 units that the code
 // page cannot hold (lone surrogates among them) become '?'. No terminating zero is added
 // beyond what srcCount includes.

@@ -7,6 +7,9 @@
 //   hold no key;
 // - a missing or unreadable file, section or key gives the default.
 // The file is 8-bit text in the system code page, or UTF-8 or UTF-16 with a byte-order mark.
+// On Windows ReadProfileString is GetPrivateProfileStringW itself, which holds to these rules
+// for the files the tool reads (ANSI, or UTF-16 with a byte-order mark); elsewhere, and for
+// ProfileStringFromContent everywhere, the rules are this layer's own.
 #pragma once
 
 #include <string>
@@ -15,9 +18,9 @@
 
 namespace win {
 
-// Opens the file anew at every call.
-String GetPrivateProfileString(const String& section, const String& key, const String& defaultValue,
-                               const String& fileName);
+// Opens the file anew at every call; fileName is a full path.
+String ReadProfileString(const String& section, const String& key, const String& defaultValue,
+                         const String& fileName);
 
 // The same rules over a file's bytes already read.
 String ProfileStringFromContent(const std::string& content, const String& section,

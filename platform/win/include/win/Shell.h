@@ -1,18 +1,15 @@
-// Starting another program or document with the shell's default action.
+// Starting another program, as the Windows shell does.
 #pragma once
-
-#include <cstdint>
 
 #include "win/Text.h"
 
 namespace win {
 
-constexpr int SW_SHOWNORMAL = 1;
-
-// The default action for the file, with no parameters and no working folder, as ShellExecuteW
-// with no verb does: a value above 32 when it was started, else an error value (2 for a file
-// that does not exist). Returns without waiting for the program.
-// Here: a regular executable file runs; any other file goes to "xdg-open".
-intptr_t ShellExecute(const String& file, int showCommand);
+// Starts a file with the system's default action for it, as ShellExecuteW does with no verb, no
+// parameters, no working folder and SW_SHOWNORMAL; ownerWindow is the native window that owns
+// any message of the shell (nullptr for none). Elsewhere: a file the user may run is started as
+// a program, any other is handed to xdg-open. The file's path is passed as one argument, never
+// through a shell. Answers whether the system accepted the start.
+bool StartWithDefaultAction(void* ownerWindow, const String& file);
 
 }  // namespace win

@@ -5,9 +5,9 @@
 
 namespace win {
 
-constexpr uint32_t INADDR_NONE = 0xFFFFFFFFu;
+constexpr uint32_t kInAddrNone = 0xFFFFFFFFu;
 
-// The address in network byte order, or INADDR_NONE for a text that is not an address.
+// The address in network byte order, or kInAddrNone for a text that is not an address.
 uint32_t inet_addr(const char* text);
 
 }  // namespace win

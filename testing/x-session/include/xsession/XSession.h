@@ -4,8 +4,6 @@
 // started it, by its process id.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <initializer_list>
 #include <optional>
@@ -36,7 +34,7 @@ class XServer {
     std::string Shell(const std::string& command, int* status = nullptr) const;
 
   private:
-    pid_t pid_ = -1;
+    int pid_ = -1;
     std::string display_;
 };
 
@@ -46,6 +44,7 @@ class Program {
   public:
     // Starts the program on the display (unless the variables name another DISPLAY), in its
     // own folder, with these extra variables; its standard error goes to the file `errors`.
+    // LeakSanitizer, in a sanitizer build, is told of the desktop libraries' own leaks.
     Program(const XServer& server, const std::string& path, const std::vector<std::string>& args,
             const Environment& environment, const std::string& errors);
     // Ends the program when it still runs.
@@ -53,18 +52,18 @@ class Program {
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    pid_t Pid() const { return pid_; }
+    int Pid() const { return pid_; }
     // The exit code once it has ended (-1 for a signal), or nothing when the patience ran out.
     std::optional<int> WaitForExit(std::chrono::milliseconds patience);
 
   private:
-    pid_t pid_ = -1;
+    int pid_ = -1;
     std::optional<int> status_;
 };
 
 // The first window of the process whose name matches the pattern (a regular expression of
 // xdotool) and that is mapped, waiting for it up to the patience; empty when none came.
-std::string WaitForWindow(const XServer& server, pid_t pid, const std::string& namePattern,
+std::string WaitForWindow(const XServer& server, int pid, const std::string& namePattern,
                           std::chrono::milliseconds patience);
 
 // A click of the left button at the point of the window (its own coordinates).
