@@ -253,7 +253,7 @@ TEST_F(Discovery, ScanWhileMonitoringIsOnOnlySaysSo) {
     const auto& box = Backend().MessageBoxes()[0].Request;
     EXPECT_EQ(box.Text, GlobalLangVar->FLangText->FStopMoniText);
     EXPECT_EQ(box.Caption, MsgTitleMessage);
-    EXPECT_EQ(box.Flags, vcl::MB_ICONINFORMATION | vcl::MB_OK);
+    EXPECT_EQ(box.Flags, vcl::kMbIconInformation | vcl::kMbOk);
     EXPECT_EQ(Rows(), 1);
     EXPECT_TRUE(window->btnSet->Enabled());
     EXPECT_EQ(printers->Requests(), 0);

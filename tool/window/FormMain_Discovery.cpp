@@ -55,8 +55,8 @@ void TfrmMain_UDP::FreeUdpComponents() {
 
 void TfrmMain_UDP::btnSetClick(TComponent*) {
     if (IsMonitoring()) {
-        Application->MessageBox(GlobalLangVar->FLangText->FStopMoniText, MsgTitleMessage,
-                                MB_ICONINFORMATION | MB_OK);
+        Application->ShowMessageBox(GlobalLangVar->FLangText->FStopMoniText, MsgTitleMessage,
+                                    kMbIconInformation | kMbOk);
         return;
     }
     ButtonLocked locked(*btnSet);
