@@ -10,6 +10,7 @@
 #include "port_io.h"
 #include "printer.h"
 #include "vexaio/vexaio.h"
+#include "win/ManualClock.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         port.pieces.push_back(in.Take<uint8_t>() % 40);
     if (in.Take<uint8_t>() == 0xFF) port.pieces[port.pieces.size() / 2] = 255;
     port.bytes = in.Rest();
+    // Virtual time: the reader's pauses cost nothing, and each one is checked.
+    win::ManualClock clock;
+    win::ScopedClock useClock(clock);
     auto* printer = static_cast<larkwire::QelPrinter*>(handle);
     printer->port = &port.port;
     // Exactly as large as the frame may fill, so that a byte too many is caught.
@@ -68,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result == 0 && (count == 0 || buffer[static_cast<size_t>(start + count - 1)] != endByte)) {
         std::abort();
     }
+    // One pause of the poll interval after every poll that neither ends the frame nor fails.
+    const size_t pauses =
+        result == QEL_ERR_IO_READ_TIMEOUT || port.poll == 0 ? port.poll : port.poll - 1;
+    const std::vector<uint32_t> sleeps = clock.Sleeps();
+    if (sleeps != std::vector<uint32_t>(pauses, larkwire::QEL_READ_POLL_MS)) std::abort();
     // Bytes kept after the frame would carry over into the next input.
     printer->unread.clear();
     printer->port = nullptr;

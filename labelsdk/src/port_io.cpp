@@ -2,11 +2,9 @@
 #include "port_io.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "boundary.h"
@@ -14,6 +12,7 @@
 #include "text_convert.h"
 #include "vexaio/vexaio.h"
 #include "win/CodePage.h"
+#include "win/SysTime.h"
 
 namespace larkwire {
 namespace {
@@ -87,7 +86,7 @@ int PollFrame(QelPrinter& printer, FrameReader& frame, int size) {
         if (result != 0) return result;
         frame.Feed(printer, scratch.get(), std::clamp(got, 0, size));
         if (frame.found) return QEL_SUCCESS;
-        std::this_thread::sleep_for(std::chrono::milliseconds(QEL_READ_POLL_MS));
+        win::Sleep(QEL_READ_POLL_MS);
     }
     return QEL_ERR_IO_READ_TIMEOUT;
 }

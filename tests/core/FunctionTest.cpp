@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 #include "TempFolder.h"
@@ -8,6 +7,7 @@
 #include "mdlGlobal.h"
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
+#include "win/ManualClock.h"
 
 namespace {
 
@@ -167,40 +167,56 @@ TEST_F(ApplyFormFontTest, NoDecimalSizeOrCharsetRaisesAndLeavesTheRest) {
     EXPECT_EQ(form.Font.Size, 12);
 }
 
-using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
+using Sleeps = std::vector<uint32_t>;
 
 TEST(DelayMsTest, WholeStepsOf100Ms) {
     struct Case {
         uint32_t ms;
-        long long atLeast;
-    } cases[] = {{50, 100}, {100, 100}, {101, 200}};
+        Sleeps sleeps;
+    } cases[] = {
+        {0, {}},
+        {1, {100}},
+        {50, {100}},
+        {100, {100}},
+        {101, {100, 100}},
+        {200, {100, 100}},
+        {201, {100, 100, 100}},
+    };
     for (const auto& c : cases) {
-        const auto start = Clock::now();
+        win::ManualClock clock;
+        win::ScopedClock use(clock);
         DelayMs(c.ms);
-        EXPECT_GE(MsSince(start), c.atLeast) << c.ms;
+        EXPECT_EQ(clock.Sleeps(), c.sleeps) << c.ms;
     }
 }
 
-TEST(DelayMsTest, ZeroNeitherWaitsNorRunsQueuedWork) {
+TEST(DelayMsTest, HandlesWhatArrivedAfterEachStep) {
     vcl::Application->Initialize();
+    win::ManualClock clock;
+    win::ScopedClock use(clock);
+    std::vector<size_t> handledAfterStep;
+    // Something for the window arrives during every step.
+    clock.OnSleep([&](uint32_t) {
+        vcl::Application->Post([&] { handledAfterStep.push_back(clock.Sleeps().size()); });
+    });
+    DelayMs(300);
+    EXPECT_EQ(handledAfterStep, (std::vector<size_t>{1, 2, 3}));
     bool ran = false;
     vcl::Application->Post([&] { ran = true; });
     DelayMs(0);
     EXPECT_FALSE(ran);
-    DelayMs(1);
-    EXPECT_TRUE(ran);
+    vcl::Application->ProcessMessages();
 }
 
 TEST(DelayMsTest, OnAWorkerItOnlySleeps) {
     vcl::Application->Initialize();
+    win::ManualClock clock;
+    win::ScopedClock use(clock);
     bool ran = false;
     vcl::Application->Post([&] { ran = true; });
-    std::thread worker([] { DelayMs(100); });
+    std::thread worker([] { DelayMs(150); });
     worker.join();
+    EXPECT_EQ(clock.Sleeps(), (Sleeps{100, 100}));
     EXPECT_FALSE(ran);
     vcl::Application->ProcessMessages();
     EXPECT_TRUE(ran);

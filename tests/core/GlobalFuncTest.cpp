@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <vector>
 
 #include "mdlGlobalFunc.h"
 #include "vcl/Forms.h"
-#include "win/SysTime.h"
+#include "win/ManualClock.h"
 
 namespace {
 
@@ -22,25 +22,44 @@ TEST(GlobalFuncTest, ElapsedMsAcrossTheWrap) {
     for (const auto& c : cases) EXPECT_EQ(func.ElapsedMs(c.start, c.now), c.elapsed);
 }
 
-TEST(GlobalFuncTest, DelayTickWaitsMoreThanItsTimeAndHandlesMessages) {
-    vcl::Application->Initialize();
-    TGlobalFunc func;
-    bool handledOnMain = false;
-    // Work queued by another thread, e.g. a click: only the wait can run it.
-    std::thread([&] {
-        vcl::Application->Post([&] { handledOnMain = vcl::Application->IsMainThread(); });
-    }).join();
-    const uint32_t start = win::GetTickCount();
-    func.DelayTick(500);
-    EXPECT_GT(func.ElapsedMs(start, win::GetTickCount()), 500u);
-    EXPECT_TRUE(handledOnMain);
+using Sleeps = std::vector<uint32_t>;
+
+TEST(GlobalFuncTest, DelayTickChecksEvery50MsUntilMoreThanItsTimeHasPassed) {
+    struct Case {
+        uint32_t startTick, ms;
+        size_t steps;
+    } cases[] = {
+        {1000, 0, 1},  // the first check after the counter has moved
+        {1000, 49, 1},
+        {1000, 50, 2},
+        {1000, 500, 11},
+        // Across the wrap, the elapsed time reads one less: 49 after the first step.
+        {0xFFFFFFF0u, 49, 2},
+    };
+    for (const auto& c : cases) {
+        win::ManualClock clock(c.startTick);
+        win::ScopedClock use(clock);
+        TGlobalFunc().DelayTick(c.ms);
+        EXPECT_EQ(clock.Sleeps(), Sleeps(c.steps, 50)) << c.startTick << " " << c.ms;
+    }
 }
 
-TEST(GlobalFuncTest, DelayTickZeroEndsOnceTheCounterMoves) {
-    TGlobalFunc func;
-    const uint32_t start = win::GetTickCount();
-    func.DelayTick(0);
-    EXPECT_GT(func.ElapsedMs(start, win::GetTickCount()), 0u);
+TEST(GlobalFuncTest, DelayTickHandlesMessagesAndCountsTheirTime) {
+    vcl::Application->Initialize();
+    win::ManualClock clock;
+    win::ScopedClock use(clock);
+    std::vector<size_t> handledAfterStep;
+    // A click arrives during every step; handling it takes 120 ms.
+    clock.OnSleep([&](uint32_t) {
+        vcl::Application->Post([&] {
+            handledAfterStep.push_back(clock.Sleeps().size());
+            clock.Advance(120);
+        });
+    });
+    TGlobalFunc().DelayTick(500);
+    // Checks at 170, 340 and 510 ms.
+    EXPECT_EQ(clock.Sleeps(), Sleeps(3, 50));
+    EXPECT_EQ(handledAfterStep, (std::vector<size_t>{1, 2, 3}));
 }
 
 TEST(GlobalFuncTest, CreateAndFreeAreIdempotent) {

@@ -9,6 +9,7 @@
 #include "CoreFixture.h"
 #include "mdlGlobalVar.h"
 #include "vcl/SysUtils.h"
+#include "win/ManualClock.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ std::vector<std::string> Lines(const std::filesystem::path& file) {
         lines.push_back(line);
     }
     return lines;
-}
-
-std::string Today() {
-    const win::SYSTEMTIME now = win::GetLocalTime();
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
-    return text;
 }
 
 TEST_F(GlobalVarTest, EditionFromOptionIni) {
@@ -102,25 +96,24 @@ TEST_F(GlobalVarTest, DeveloperModeNeedsBothMarkerFiles) {
 TEST_F(GlobalVarTest, EveryStartAddsTwoLinesToTheDaysLog) {
     ScopedEnv utf8("BRAMBLEWAY_CODEPAGE", "UTF-8");  // the log's code page, on every platform
     EnableDeveloperMode();
-    const std::string before = Today();
+    win::ManualClock clock(0, {2025, 12, 0, 31, 23, 59, 59, 990});
+    win::ScopedClock use(clock);
     { TGlobalVar first; }
+    clock.Advance(20);  // past midnight: the second start writes to the next day's file
     TGlobalVar second;
-    const std::string after = Today();
     ASSERT_TRUE(second.FDebugMode);
     EXPECT_TRUE(std::filesystem::is_directory(DebugBase() / "Log/DebugLog"));
     EXPECT_EQ(TempFolder::Read(DebugBase() / "Config_Dbg.ini"), "");
-    auto log = DebugBase() / ("Log/DebugLog/logfile" + after + ".log");
-    if (before != after && !std::filesystem::exists(log)) return;  // started at midnight
-    const auto lines = Lines(log);
-    ASSERT_EQ(lines.size(), 4u);
-    const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}:)");
-    const std::regex started(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}:运行时间:)"
-                             R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d-\d{3})");
-    for (size_t i = 0; i < lines.size(); i += 2) {
-        EXPECT_TRUE(std::regex_match(lines[i], stamp)) << lines[i];
-        EXPECT_TRUE(std::regex_match(lines[i + 1], started)) << lines[i + 1];
-    }
-    EXPECT_EQ(NativeOf(second.GetLogFileName()), log);
+    const auto log = DebugBase() / "Log/DebugLog";
+    EXPECT_EQ(
+        Lines(log / "logfile20251231.log"),
+        (std::vector<std::string>{"2025-12-31 23:59:59.990:",
+                                  "2025-12-31 23:59:59.990:运行时间:2025-12-31 23:59:59-990"}));
+    EXPECT_EQ(
+        Lines(log / "logfile20260101.log"),
+        (std::vector<std::string>{"2026-01-01 00:00:00.010:",
+                                  "2026-01-01 00:00:00.010:运行时间:2026-01-01 00:00:00-010"}));
+    EXPECT_EQ(NativeOf(second.GetLogFileName()), log / "logfile20260101.log");
 }
 
 TEST_F(GlobalVarTest, DebugLanguageSettingAndItsFile) {

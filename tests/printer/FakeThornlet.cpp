@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "thornlet/Thornlet.h"
+#include "win/SysTime.h"
 
 namespace fake {
 namespace {
@@ -11,7 +12,7 @@ int handleObject;
 
 void Log(std::string name, std::vector<uint8_t> bytes = {}, std::u16string text = {}) {
     Current().calls.push_back(
-        {std::move(name), std::move(bytes), std::move(text), std::chrono::steady_clock::now()});
+        {std::move(name), std::move(bytes), std::move(text), win::GetTickCount()});
 }
 
 int32_t NextRead(unsigned char* buffer, int32_t capacity, int32_t* count) {

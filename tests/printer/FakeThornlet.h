@@ -2,7 +2,6 @@
 // so that the tool's handling of each library result can be checked.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -23,7 +22,7 @@ struct Call {
     std::string name;            // "PrinterCreator", "PortOpen", "WriteData", ...
     std::vector<uint8_t> bytes;  // WriteData: the bytes; reads: the arguments as given
     std::u16string text;         // PrinterCreator: the model; PortOpen: the address
-    std::chrono::steady_clock::time_point at;
+    uint32_t at;                 // the tick count of the call, from the current clock
 };
 
 struct Script {

@@ -1,20 +1,26 @@
 // The link operations, frames and packets over a scripted link library.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "FakeThornlet.h"
 #include "PrinterCMD.h"
 #include "mdlCommandHelper.h"
 #include "mdlGlobal.h"
 #include "mdlPrinterLib_ESC.h"
+#include "vcl/Forms.h"
+#include "win/ManualClock.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Names = std::vector<std::string>;
-using namespace std::chrono_literals;
+using Sleeps = std::vector<uint32_t>;
 
 Bytes Hex(const std::string& text) {
     std::istringstream in(text);
@@ -42,6 +48,8 @@ class Protocol : public ::testing::Test {
         fake::Current().calls.clear();
     }
     void TearDown() override { DisconnectPrinter(); }
+    win::ManualClock clock{5000};
+    win::ScopedClock useClock{clock};
     fake::Script& script = fake::Current();
 };
 
@@ -166,8 +174,57 @@ TEST_F(Protocol, GetValReadsOnceMoreWhenNothingCame) {
     script.reads = {{0, {'d', 'i', 's', 'a', 'b', 'l', 'e'}}};
     SendGetVal(ParamWifiDhcp, answer);
     EXPECT_EQ(answer, u"disable");
-    ASSERT_EQ(script.Names(), (Names{"WriteData", "ReadData"}));
-    EXPECT_GE(script.calls[1].at - script.calls[0].at, 60ms);
+    EXPECT_EQ(script.Names(), (Names{"WriteData", "ReadData"}));
+}
+
+TEST_F(Protocol, EachCommandWaitsExactlyItsTime) {
+    const std::string files = BRAMBLEWAY_FILES_DIR "/";
+    FilesPath = String(files.begin(), files.end());
+    CmdListPrefix = u"CommandList_";
+    CmdSetName = u"ESC";
+    bool done = false;
+    uint8_t buffer[8] = {};
+    String answer;
+    const uint8_t data[] = {1, 2, 3, 4};
+    const struct {
+        const char* name;
+        std::deque<fake::Read> reads;
+        std::function<void()> send;
+        Sleeps sleeps;
+        std::vector<uint32_t> ticks;  // of each library call, from the write on
+    } cases[] = {
+        {"getkey byte", {{0, {1}}}, [&] { GetKeyByte(done, 1, 100, buffer[0]); }, {60}, {0, 60}},
+        {"getkey data",
+         {{0, {1, 2, 3, 4}}},
+         [&] { GetKeyData(done, 1, 102, buffer, 4); },
+         {60},
+         {0, 60}},
+        {"getval", {{0, {'1'}}}, [&] { SendGetVal(ParamWifiMode, answer); }, {60}, {0, 60}},
+        // The second read follows the empty first one at once.
+        {"getval read again", {}, [&] { SendGetVal(ParamWifiMode, answer); }, {60}, {0, 60, 60}},
+        // One DelayMs step: 50 ms become 100.
+        {"named command and answer",
+         {{0, {'_', 'Q'}}},
+         [&] { SendCommandAndRead(u"Get_Printer_Name", answer); },
+         {100},
+         {0, 100}},
+        {"setkey byte", {}, [&] { SetKeyByte(done, 1, 100, 1); }, {}, {0}},
+        {"setkey data", {}, [&] { SetKeyData(done, 1, 101, data, 4); }, {}, {0}},
+        {"do", {}, [&] { SendDoCommand("\"reset_printer\""); }, {}, {0}},
+        {"do if", {}, [&] { SendDoCommandIf(done, "\"save_param_zone\""); }, {}, {0}},
+        {"setval", {}, [&] { SendSetVal(ParamWifiDhcp, "enable"); }, {}, {0}},
+    };
+    for (const auto& c : cases) {
+        script.calls.clear();
+        script.reads = c.reads;
+        clock.ClearSleeps();
+        c.send();
+        EXPECT_EQ(clock.Sleeps(), c.sleeps) << c.name;
+        std::vector<uint32_t> ticks;
+        for (const auto& call : script.calls) ticks.push_back(call.at - script.calls[0].at);
+        EXPECT_EQ(ticks, c.ticks) << c.name;
+    }
+    FilesPath = CmdListPrefix = CmdSetName = u"";
 }
 
 TEST_F(Protocol, FailedWritesAreReportedWithoutRetry) {
@@ -202,7 +259,6 @@ TEST_F(Protocol, NamedCommandWaitsOneStepBeforeItsAnswer) {
     EXPECT_EQ(answer, u"_QN518");
     ASSERT_EQ(script.Names(), (Names{"WriteData", "ReadDataEOF"}));
     EXPECT_EQ(script.calls[0].bytes, Hex("1F 71 01"));
-    EXPECT_GE(script.calls[1].at - script.calls[0].at, 100ms);
 
     script.writeCode = -106;  // a failed write shows only in the read that follows
     script.reads = {{-109, {}}};
@@ -258,6 +314,30 @@ TEST_F(Connect, NoHandleFailsWithoutOpening) {
     // The turn ended: the next connect opens.
     script.creatorLeavesNull = false;
     EXPECT_TRUE(ConnectPrinterAt(u"NET,127.0.9.7,9100"));
+}
+
+TEST_F(Connect, MainThreadWaitsForTheLinkInDelayMsSteps) {
+    vcl::Application->Initialize();
+    win::ManualClock clock;
+    win::ScopedClock use(clock);
+    std::promise<void> holds, release, released;
+    std::thread holder([&] {
+        ASSERT_TRUE(ConnectPrinterAt(u"NET,127.0.9.7,9100"));
+        holds.set_value();
+        release.get_future().wait();
+        DisconnectPrinter();
+        released.set_value();
+    });
+    holds.get_future().wait();
+    // The holder lets go during the main thread's third step.
+    clock.OnSleep([&](uint32_t) {
+        if (clock.Sleeps().size() != 3) return;
+        release.set_value();
+        released.get_future().wait();
+    });
+    EXPECT_TRUE(ConnectPrinterAt(u"NET,127.0.9.8,9100"));
+    holder.join();
+    EXPECT_EQ(clock.Sleeps(), (Sleeps{100, 100, 100}));
 }
 
 TEST_F(Connect, SelectedPrinterIsTheDefault) {
