@@ -1,23 +1,18 @@
 #include "printersim/SimPrinter.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 namespace printersim {
 namespace {
 
-constexpr int kPollMs = 20;  // how quickly the serving thread notices a stop or a new fault
+// How quickly the serving thread notices a stop or a new fault.
+constexpr auto kPoll = std::chrono::milliseconds(20);
+// How long an answer may take to leave; a client that stops reading does not hold the printer.
+constexpr auto kSendBound = std::chrono::seconds(5);
 
-void SendRaw(int client, const Bytes& bytes) {
-    if (!bytes.empty()) ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+void SendRaw(net::TcpStream& client, const Bytes& bytes) {
+    client.SendAll(bytes.data(), bytes.size(), net::Clock::now() + kSendBound);
 }
 
 std::string FormatMac(const std::array<uint8_t, 6>& mac) {
@@ -140,34 +135,19 @@ std::string SimPrinter::DiscoveryReply() const {
            FormatMac(s.mac) + "\r\n" + s.model + "\r\n" + s.firmware;
 }
 
-int SimPrinter::Listen(const Ipv4& ip) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port_);
-    std::memcpy(&local.sin_addr, ip.data(), 4);
-    socklen_t length = sizeof local;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::listen(fd, 16) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    port_ = ntohs(local.sin_port);
-    return fd;
+net::TcpListener SimPrinter::Listen(const Ipv4& ip) {
+    net::TcpListener listener = net::TcpListener::Listen({ip, port_});
+    if (listener.IsOpen()) port_ = listener.Port();
+    return listener;
 }
 
 bool SimPrinter::OpenListener() {
     listener_ = Listen(bindIp_);
-    return listener_ >= 0;
+    return listener_.IsOpen();
 }
 
 void SimPrinter::CloseListener() {
-    if (listener_ >= 0) ::close(listener_);
-    listener_ = -1;
+    listener_.Close();
 }
 
 // Takes up a new address, listening there before it lets the old one go; a printer that may
@@ -179,17 +159,13 @@ bool SimPrinter::MoveTo(const Ipv4& target, LogEntry& entry) {
         AddNote(entry, "did not move: " + WhyNotServed(target));
         return false;
     }
-    int fd = Listen(target);
-    if (fd < 0) {
+    net::TcpListener moved = Listen(target);
+    if (!moved.IsOpen()) {
         AddNote(entry, "did not move: cannot listen on " + to + ":" + std::to_string(port_));
         return false;
     }
-    if (listener_ < 0) {
-        ::close(fd);  // refusing connections: the listener opens at the new address later
-    } else {
-        CloseListener();
-        listener_ = fd;
-    }
+    // While refusing connections the printer has no listener: it opens at the new address later.
+    if (listener_.IsOpen()) listener_ = std::move(moved);
     bindIp_ = target;
     {
         std::lock_guard guard(lock_);
@@ -202,35 +178,30 @@ bool SimPrinter::MoveTo(const Ipv4& target, LogEntry& entry) {
 void SimPrinter::Serve() {
     while (!stop_) {
         bool refuse = Settings().fault == Fault::kRefuse;
-        if (refuse == (listener_ >= 0)) {
+        if (refuse == listener_.IsOpen()) {
             if (refuse)
                 CloseListener();
             else
                 OpenListener();
             {
                 std::lock_guard guard(lock_);
-                listening_ = listener_ >= 0;
+                listening_ = listener_.IsOpen();
             }
             changed_.notify_all();
         }
-        if (listener_ < 0) {
+        if (!listener_.IsOpen()) {
             std::unique_lock guard(lock_);
-            changed_.wait_for(guard, std::chrono::milliseconds(kPollMs));
+            changed_.wait_for(guard, kPoll);
             continue;
         }
-        pollfd entry{listener_, POLLIN, 0};
-        if (::poll(&entry, 1, kPollMs) <= 0) continue;
-        int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
+        net::TcpStream client = listener_.Accept(net::Clock::now() + kPoll);
+        if (!client.IsOpen()) continue;
         ++connections_;
-        int on = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         ServeClient(client);
-        ::close(client);
     }
 }
 
-void SimPrinter::ServeClient(int client) {
+void SimPrinter::ServeClient(net::TcpStream& client) {
     Bytes input;
     LogEntry garbage;  // a run of bytes that make no command: one entry when the run ends
     auto endGarbage = [&] {
@@ -240,11 +211,12 @@ void SimPrinter::ServeClient(int client) {
     };
     bool open = true;
     while (open && !stop_) {
-        pollfd ready{client, POLLIN, 0};
-        if (::poll(&ready, 1, kPollMs) <= 0) continue;
         uint8_t chunk[1024];
-        ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
-        if (got <= 0) break;
+        std::size_t got = 0;
+        const auto received =
+            client.ReceiveSome(chunk, sizeof chunk, net::Clock::now() + kPoll, got);
+        if (received == net::IoResult::kTimeout) continue;
+        if (received != net::IoResult::kDone) break;
         input.insert(input.end(), chunk, chunk + got);
         while (open) {
             ParseResult parsed = ParseNext(input, commands_);
@@ -286,8 +258,8 @@ void SimPrinter::ServeClient(int client) {
     Log(std::move(left));
 }
 
-void SimPrinter::Answer(int client, Bytes answer, Fault fault, std::chrono::milliseconds delay,
-                        bool& keepOpen) {
+void SimPrinter::Answer(net::TcpStream& client, Bytes answer, Fault fault,
+                        std::chrono::milliseconds delay, bool& keepOpen) {
     auto pause = [&](std::chrono::milliseconds length) {
         std::unique_lock guard(lock_);
         changed_.wait_for(guard, length, [&] { return stop_.load(); });

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/Udp.h"
 #include "printersim/SimPrinter.h"
 
 namespace printersim {
@@ -49,7 +50,7 @@ class SimFleet {
     void Respond();
 
     std::vector<std::unique_ptr<SimPrinter>> printers_;
-    int listener_ = -1;
+    net::UdpSocket listener_;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
     std::thread responder_;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/Tcp.h"
 #include "printersim/CommandLog.h"
 #include "printersim/PrinterState.h"
 #include "printersim/Protocol.h"
@@ -62,13 +63,13 @@ class SimPrinter {
 
   private:
     void Serve();
-    void ServeClient(int client);
-    void Answer(int client, Bytes answer, Fault fault, std::chrono::milliseconds delay,
+    void ServeClient(net::TcpStream& client);
+    void Answer(net::TcpStream& client, Bytes answer, Fault fault, std::chrono::milliseconds delay,
                 bool& keepOpen);
     bool MoveTo(const Ipv4& target, LogEntry& entry);
     void Record(Message message);
     void Log(LogEntry entry);
-    int Listen(const Ipv4& ip);
+    net::TcpListener Listen(const Ipv4& ip);
     bool OpenListener();
     void CloseListener();
 
@@ -86,8 +87,8 @@ class SimPrinter {
 
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
-    int listener_ = -1;      // owned by the serving thread once it runs
-    bool listening_ = true;  // under lock_: whether the listener is open
+    net::TcpListener listener_;  // owned by the serving thread once it runs
+    bool listening_ = true;      // under lock_: whether the listener is open
     std::thread server_;
 };
 
