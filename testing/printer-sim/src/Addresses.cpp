@@ -1,9 +1,6 @@
 #include "printersim/Addresses.h"
 
-#include <arpa/inet.h>
-#include <sys/stat.h>
-
-#include <cstring>
+#include <charconv>
 #include <filesystem>
 
 namespace printersim {
@@ -14,9 +11,21 @@ std::string FormatIpv4(const Ipv4& ip) {
 }
 
 bool ParseIpv4(const std::string& text, Ipv4& ip) {
-    in_addr parsed{};
-    if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
-    std::memcpy(ip.data(), &parsed, ip.size());
+    Ipv4 parsed{};
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        if (i > 0 && (at == end || *at++ != '.')) return false;
+        if (at == end || *at < '0' || *at > '9' || (*at == '0' && at + 1 != end && at[1] != '.'))
+            return false;  // a sign, a blank or a leading zero
+        unsigned number = 0;
+        auto [next, error] = std::from_chars(at, end, number);
+        if (error != std::errc() || number > 255) return false;
+        parsed[i] = static_cast<uint8_t>(number);
+        at = next;
+    }
+    if (at != end) return false;
+    ip = parsed;
     return true;
 }
 
@@ -30,22 +39,15 @@ bool IsTestSegment(const Ipv4& ip) {
 
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // A namespace that `ip netns add` made is bound to a file of /run/netns; the machine's own
-// namespace is not (and is process 1's, where that may be looked at).
+// namespace is not (and is process 1's, where that may be looked at). Equivalent files are
+// the same namespace.
 bool NamespaceIsNamed() {
-    struct stat self {};
-    if (::stat("/proc/self/ns/net", &self) != 0) return false;
-    struct stat init {};
-    if (::stat("/proc/1/ns/net", &init) == 0 && SameFile(self, init)) return false;
+    const std::filesystem::path self = "/proc/self/ns/net";
     std::error_code error;
-    for (const auto& file : std::filesystem::directory_iterator("/run/netns", error)) {
-        struct stat named {};
-        if (::stat(file.path().c_str(), &named) == 0 && SameFile(self, named)) return true;
-    }
+    if (std::filesystem::equivalent(self, "/proc/1/ns/net", error)) return false;
+    for (const auto& file : std::filesystem::directory_iterator("/run/netns", error))
+        if (std::filesystem::equivalent(self, file.path(), error)) return true;
     return false;
 }
 
