@@ -13,7 +13,7 @@ apt_get() { apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 export DEBIAN_FRONTEND=noninteractive
 apt_get update -q
 # Qt 6 Widgets for the window; Xvfb, xdotool, ImageMagick and a CJK font for the tests that run
-# the window and for the Chinese texts.
+# the window and for the Chinese texts; iproute2 for the tests on network namespaces.
 apt_get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config git ca-certificates \
   clang libclang-rt-14-dev \

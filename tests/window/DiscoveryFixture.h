@@ -2,16 +2,26 @@
 // read event, and waits that keep the window handling its messages.
 #pragma once
 
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
 #include "DFUThread.h"
 #include "WindowFixture.h"
 #include "mdlFunction.h"
+#include "printersim/Addresses.h"
 #include "printersim/SimFleet.h"
 
 class DiscoveryFixture : public WindowFixture {
   protected:
+    // Discovery stays on loopback even when the test program runs outside CTest; only inside a
+    // network namespace of a test may it go without the hook.
+    DiscoveryFixture() {
+        if (!printersim::InOwnNetworkNamespace())
+            setenv("BRAMBLEWAY_BROADCAST_ADDR", "127.255.255.255", 0);
+    }
+
     static printersim::CommandTable Commands() {
         return printersim::LoadCommandTable(BRAMBLEWAY_FILES_DIR);
     }
@@ -51,6 +61,16 @@ class DiscoveryFixture : public WindowFixture {
     void Deliver(const std::string& text) {
         const BArr bytes(text.begin(), text.end());
         vcl::Application->Dispatch([&] { window->IdUDPServer1UDPRead(bytes); });
+    }
+
+    // Adds a row as a scan would, with the name, the address and an old status text.
+    void AddRow(const String& name, const String& ip) {
+        PrinterRow row;
+        row.name = name;
+        row.ip = ip;
+        row.port = u"9100";
+        row.status = u"old";
+        AppendPrinterRow(*window->lvPortList, row);
     }
 
     int Rows() const { return window->lvPortList->ItemCount(); }

@@ -196,20 +196,22 @@ TEST_F(WifiReplies, AFieldWithACommaShiftsTheLaterFields) {
 }
 
 TEST_F(WifiReplies, TheRequestItselfStartsNoWorkerAndAnyOtherTextDoes) {
+    const int64_t before = StartedDiscoveryWorkers();
     Deliver(kDiscoveryRequest);
     Deliver(std::string(kDiscoveryRequest) + " ");
     Deliver("127.0.11.40\r\nready");  // fewer lines: a worker and a row all the same
     ASSERT_TRUE(PumpUntil([&] { return Rows() == 1; }));
     ASSERT_TRUE(WorkersDone());
-    EXPECT_EQ(StartedDiscoveryWorkers(), 2);  // the request's copy and the short reply
+    EXPECT_EQ(StartedDiscoveryWorkers() - before, 2);  // the request's copy and the short reply
     EXPECT_EQ(Rows(), 1);
 }
 
 TEST_F(WifiReplies, EthernetModeIgnoresEveryDatagram) {
+    const int64_t before = StartedDiscoveryWorkers();
     vcl::input::ClickItem(*window->NetRadio, 0);
     Deliver("127.0.11.40\r\nready\r\n9100\r\nSN7\r\nAA\r\nQN518\r\nFW7");
     ASSERT_TRUE(WorkersDone());
-    EXPECT_EQ(StartedDiscoveryWorkers(), 0);
+    EXPECT_EQ(StartedDiscoveryWorkers() - before, 0);
     EXPECT_EQ(Rows(), 0);
 }
 
@@ -244,7 +246,7 @@ TEST_F(Discovery, PrintersThatStallOrDropTheLinkEndTheirWorkersInTime) {
 TEST_F(Discovery, ScanWhileMonitoringIsOnOnlySaysSo) {
     StartPrinters("127.0.11.60", {Printer("QN518", "A", "1")});
     CreateAndShow();
-    AppendPrinterRow(*window->lvPortList, {u"Kept", u"127.0.11.99"});
+    AddRow(u"Kept", u"127.0.11.99");
     window->CheckBox2->SetChecked(true);
     Scan();
     ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
@@ -293,7 +295,8 @@ TEST(ReplyParser, LinesAndPieces) {
     EXPECT_EQ(ParseWifiReply(u"a\r\nb\r\nc\r\nS,N\r\nd\r\ne\r\nf").sn, u"S");
     EXPECT_EQ(ParseEthernetReply(u"a\nb").ip, u"a\nb");
     EXPECT_EQ(ParseWifiReply(u"").ip, u"");
-    EXPECT_EQ(DatagramText(reinterpret_cast<const uint8_t*>("\0\xFF", 2), 2), String(u"\0\xFF", 2));
+    const uint8_t bytes[] = {0, 0xFF};
+    EXPECT_EQ(DatagramText(bytes, 2), String(u"\0\xFF", 2));
     EXPECT_TRUE(IsDiscoveryRequest(u"getval \"printer_message\""));
     EXPECT_FALSE(IsDiscoveryRequest(u"getval \"printer_messagE\""));
 }
@@ -306,9 +309,9 @@ TEST(ReplyParser, EthernetParaAnswer) {
     EXPECT_EQ(columns.gateway, u"192.168.0.1");
     EXPECT_EQ(columns.mac, u"0A:0B:0C:0D:E0:F1");
     EXPECT_EQ(columns.dhcp, u"OFF");
-    for (uint8_t mode : {0, 2, 255}) {
-        answer[22] = mode;
-        EXPECT_EQ(DecodeEthernetPara(answer).dhcp, u"ON") << int(mode);
+    for (int mode : {0, 2, 255}) {
+        answer[22] = static_cast<uint8_t>(mode);
+        EXPECT_EQ(DecodeEthernetPara(answer).dhcp, u"ON") << mode;
     }
     // A 20-byte answer: the rest of the zeroed buffer.
     answer[20] = answer[21] = answer[22] = 0;

@@ -19,9 +19,6 @@ class Monitoring : public DiscoveryFixture {
         settings[2].status = {0, 0, 0, 0x40};  // query 4: paper near its end ("FormMain_Status3")
         StartPrinters("127.0.12.10", settings, false);
     }
-    void AddRow(const String& name, const String& ip) {
-        AppendPrinterRow(*window->lvPortList, {name, ip, u"", u"", u"", u"9100", u"", u"old"});
-    }
     // Monitoring chosen and armed, as a tick finds it.
     void ArmMonitoring() {
         window->FReady = false;

@@ -56,7 +56,7 @@ void TfrmMain_UDP::FreeUdpComponents() {
 void TfrmMain_UDP::btnSetClick(TComponent*) {
     if (IsMonitoring()) {
         Application->ShowMessageBox(GlobalLangVar->FLangText->FStopMoniText, MsgTitleMessage,
-                                kMbIconInformation | kMbOk);
+                                    kMbIconInformation | kMbOk);
         return;
     }
     ButtonLocked locked(*btnSet);
