@@ -11,6 +11,9 @@
 
 class OperationsFixture : public DiscoveryFixture {
   protected:
+    // The printers go first: their threads write into the log.
+    ~OperationsFixture() override { printers.reset(); }
+
     // Printers from `first` on, every command each takes recorded with the moment it came.
     void StartLoggedPrinters(const std::string& first,
                              std::vector<printersim::PrinterSettings> settings) {

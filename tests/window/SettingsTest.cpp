@@ -317,6 +317,7 @@ TEST_F(Settings, WifiStationWithDhcpOffAndOnAndAccessPoint) {
         Paste(*window->Edit4, u" " + ip + u" ");  // sent trimmed
         if (c.wifiMode == 0) {
             Paste(*window->Edit5, u"255.255.0.0");
+            Paste(*window->Edit6, u"127.0.13.1");
             window->CheckBox1->SetChecked(c.dhcp);
         }
         SetConfirmed();
