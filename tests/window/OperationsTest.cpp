@@ -26,7 +26,8 @@ PrinterSettings Model(std::string model, bool dhcp = false) {
 class Operations : public OperationsFixture {
   protected:
     void AddRow(const String& model, const String& ip = u"127.0.13.99") {
-        AppendPrinterRow(*window->lvPortList, {model, ip, u"", u"", u"", u"9100", u"OFF", u""});
+        AppendPrinterRow(*window->lvPortList,
+                         {model, ip, u"", u"", u"", u"9100", u"OFF", u"", u"", u""});
     }
 };
 

@@ -17,7 +17,7 @@ class RefusedWrite : public WindowFixture {
         fake::Current().writeCode = -106;
         CreateAndShow();
         AppendPrinterRow(*window->lvPortList, {u"QN518", u"127.0.13.96", u"", u"255.255.255.0",
-                                               u"127.0.13.1", u"9100", u"OFF", u""});
+                                               u"127.0.13.1", u"9100", u"OFF", u"", u"", u""});
         input::ClickRow(*window->lvPortList, 0);
     }
     const TListItem& Row() const { return *window->lvPortList->Item(0); }
