@@ -10,8 +10,11 @@
 #include "larkwire.h"
 #include "testsupport/System.h"
 #include "win/CodePage.h"
+#include "testsupport/QelText.h"
 
 namespace {
+
+using testsupport::Qel;
 
 using testsupport::ScopedEnv;
 
@@ -44,10 +47,10 @@ std::string FormatA(int code, int language, int size = 256) {
 }
 
 std::u16string FormatW(int code, int language) {
-    char16_t buffer[256];
-    std::fill(std::begin(buffer), std::end(buffer), u'\x7f');
+    QelWChar buffer[256];
+    std::fill(std::begin(buffer), std::end(buffer), QelWChar{0x7f});
     EXPECT_EQ(QelFormatErrorW(code, language, buffer, 0, sizeof buffer), 0) << code;
-    return buffer;
+    return testsupport::Utf16(buffer);
 }
 
 TEST(ErrorText, EveryCodeInBothLanguagesAndForms) {
@@ -155,7 +158,7 @@ TEST(ErrorText, WindowsCodes) {
         std::memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ(QelFormatErrorA(5, language, buffer, 0, sizeof buffer), 1815) << language;
         EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '\0'));
-        char16_t wide[32];
+        QelWChar wide[32];
         EXPECT_EQ(QelFormatErrorW(5, language, wide, 0, sizeof wide), 1815) << language;
     }
     {
@@ -167,7 +170,7 @@ TEST(ErrorText, WindowsCodes) {
     char buffer[8];
     EXPECT_EQ(QelFormatErrorA(5, 9, buffer, 0, sizeof buffer), 122);
     EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0'));
-    char16_t wide[8];
+    QelWChar wide[8];
     EXPECT_EQ(QelFormatErrorW(5, 9, wide, 0, sizeof wide), 122);
     EXPECT_EQ(QelFormatErrorA(99999, 9, buffer, 0, sizeof buffer), 317);
 }
