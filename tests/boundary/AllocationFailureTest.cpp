@@ -12,10 +12,10 @@
 #include "failing_allocator.h"
 #include "larkwire.h"
 #include "printer.h"
+#include "testsupport/QelText.h"
 #include "testsupport/System.h"
 #include "thornlet/Thornlet.h"
 #include "vexaio/vexaio.h"
-#include "testsupport/QelText.h"
 
 namespace {
 
@@ -110,16 +110,20 @@ TEST_F(LarkwireOutOfMemory, CreatorsAnswerTheMemoryCodeAndLeaveNothing) {
 }
 
 TEST_F(LarkwireOutOfMemory, CpclCallsLatchTheMemoryCode) {
-    SweepCpcl([&] { return CPCL_AddTextW(handle, 0, 0, 0, 0, 0, Qel(u"中文").c_str()); });
-    SweepCpcl([&] { return CPCL_AddQRCodeW(handle, 0, 0, 0, 2, 6, 1, Qel(u"abc").c_str()); });
+    // The texts are made before the sweeps: only the library's allocations may fail.
+    const testsupport::QelString text = Qel(u"中文");
+    const testsupport::QelString data = Qel(u"abc");
+    SweepCpcl([&] { return CPCL_AddTextW(handle, 0, 0, 0, 0, 0, text.c_str()); });
+    SweepCpcl([&] { return CPCL_AddQRCodeW(handle, 0, 0, 0, 2, 6, 1, data.c_str()); });
     const std::string image = ImageFile();
     SweepCpcl([&] { return CPCL_AddImageA(handle, 0, 0, 0, image.c_str()); });
     std::remove(image.c_str());
 }
 
 TEST_F(LarkwireOutOfMemory, PortsFramesAndTexts) {
+    const testsupport::QelString nullPort = Qel(testsupport::NullFilePort());
     SweepAllocationFailures(
-        [&] { return QelPortOpenW(handle, Qel(testsupport::NullFilePort()).c_str()); },
+        [&] { return QelPortOpenW(handle, nullPort.c_str()); },
         [](int result, bool failed) { EXPECT_EQ(result, failed ? QEL_ERR_NO_MEMORY : 0); });
     SweepAllocationFailures(
         [] {
@@ -188,6 +192,9 @@ TEST_F(LarkwireOutOfMemory, HugeInputsAreAnsweredWithinAMemoryLimit) {
 }
 
 TEST(ThornletOutOfMemory, CreatorAnswersTheMemoryCodeAndLeavesNothing) {
+    if (testsupport::RunsOnWindows())
+        GTEST_SKIP() << "Thornlet.dll allocates through an operator new of its own, which the "
+                        "test's replacement does not reach";
     void* made = nullptr;
     SweepAllocationFailures([&] { return PrinterCreator(&made, u"QN518"); },
                             [&](int result, bool failed) {

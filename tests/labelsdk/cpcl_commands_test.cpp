@@ -10,8 +10,8 @@
 #include "cpcl_printer_fixture.h"
 #include "fake_port.h"
 #include "larkwire.h"
-#include "testsupport/System.h"
 #include "testsupport/QelText.h"
+#include "testsupport/System.h"
 
 using larkwire::QelCpclStatus;
 
@@ -92,7 +92,8 @@ TEST_F(Cpcl, FailureLatchesForEveryHandleUntilImageA) {
     EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, Qel(u"x").c_str()), QEL_ERR_MODEL_TYPE);
     const uint8_t row = 0;
     EXPECT_EQ(CPCL_AddImageData(handle, 0, 1, 1, 0, 0, &row), QEL_ERR_MODEL_TYPE);
-    EXPECT_EQ(CPCL_AddImageW(handle, 0, 0, 0, Qel(u"/nonexistent.bmp").c_str()), QEL_ERR_MODEL_TYPE);
+    EXPECT_EQ(CPCL_AddImageW(handle, 0, 0, 0, Qel(u"/nonexistent.bmp").c_str()),
+              QEL_ERR_MODEL_TYPE);
     EXPECT_EQ(SentBeforeMarker(), "");
 
     // The entry checks answer without touching the status; so do NULL texts.
@@ -139,9 +140,13 @@ TEST_F(Cpcl, ArgumentAndConversionFailuresLatch) {
     EXPECT_EQ(CPCL_AddImageData(handle, 0, -65536, -65535, 0, 0, rows), QEL_ERR_PARAM);
     EXPECT_EQ(Printer(handle)->context->capacity, 256u);
     QelCpclStatus = 0;
-    // A lone surrogate converts to a replacement character, not to a crash.
+    // A lone surrogate converts to a replacement character, not to a crash: '?' in a code page
+    // such as 936 on every platform (in UTF-8, Windows writes U+FFFD instead).
     const char16_t lone[] = {u'a', 0xDC00, u'b', 0};
-    EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, Qel(lone).c_str()), 0);
+    {
+        testsupport::ScopedEnv codePage("BRAMBLEWAY_CODEPAGE", "GBK");
+        EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, Qel(lone).c_str()), 0);
+    }
     EXPECT_EQ(Sent("TEXT 0 0 0 0 a?b\r\n"), "TEXT 0 0 0 0 a?b\r\n");
     EXPECT_EQ(SentBeforeMarker(), "");
 }
@@ -159,9 +164,9 @@ TEST_F(Cpcl, LongCommandsGrowTheBuffer) {
 
     QelCpclStatus = 0;
     const std::string data(400, '7');
-    ASSERT_EQ(
-        CPCL_AddQRCodeW(handle, 0, 0, 0, 2, 6, 1, testsupport::QelString(data.begin(), data.end()).c_str()),
-        0);
+    ASSERT_EQ(CPCL_AddQRCodeW(handle, 0, 0, 0, 2, 6, 1,
+                              testsupport::QelString(data.begin(), data.end()).c_str()),
+              0);
     const std::string qr = "B QR 0 0 M 2 U 6 \r\nM," + data + "\r\nENDQR\r\n";
     EXPECT_EQ(Sent(qr), qr);
 }

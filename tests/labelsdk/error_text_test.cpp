@@ -8,9 +8,9 @@
 
 #include "error_texts.h"
 #include "larkwire.h"
+#include "testsupport/QelText.h"
 #include "testsupport/System.h"
 #include "win/CodePage.h"
-#include "testsupport/QelText.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "larkwire.h"
 #include "model_catalogue.h"
 #include "printer.h"
-#include "text_convert.h"
 #include "testsupport/QelText.h"
 #include "testsupport/System.h"
+#include "text_convert.h"
 
 using namespace larkwire;
 

@@ -13,9 +13,9 @@
 #include "larkwire.h"
 #include "loopback_printer.h"
 #include "printer.h"
-#include "vexaio/vexaio.h"
 #include "testsupport/QelText.h"
 #include "testsupport/System.h"
+#include "vexaio/vexaio.h"
 
 using larkwire::QelPrinter;
 
@@ -66,7 +66,8 @@ TEST(VexaioDescriptor, StrictParsing) {
         if (port != nullptr) vexa_io_port_destroy(port);
     }
     void* port = nullptr;
-    EXPECT_EQ(vexa_io_port_creator(nullptr, testsupport::NullFilePort().c_str()), VEXA_IO_ERR_PARAM);
+    EXPECT_EQ(vexa_io_port_creator(nullptr, testsupport::NullFilePort().c_str()),
+              VEXA_IO_ERR_PARAM);
     EXPECT_EQ(vexa_io_port_creator(&port, nullptr), VEXA_IO_ERR_PARAM);
     EXPECT_EQ(vexa_io_port_destroy(nullptr), VEXA_IO_ERR_HANDLE);
 }
@@ -188,8 +189,8 @@ TEST_F(HandlePort, WideDescriptors) {
 }
 
 TEST_F(HandlePort, FileDescriptorWritesAndReads) {
-    const std::string path = ::testing::TempDir() + "larkwire-port-" +
-                             std::to_string(testsupport::ProcessId()) + ".bin";
+    const std::string path =
+        ::testing::TempDir() + "larkwire-port-" + std::to_string(testsupport::ProcessId()) + ".bin";
     std::ofstream(path, std::ios::binary).close();
     const std::string descriptor = "FILE," + path;
     ASSERT_EQ(QelPortOpenA(handle, descriptor.c_str()), 0);
