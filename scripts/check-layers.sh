@@ -8,7 +8,6 @@ cd "$(dirname "$0")/.."
 pending=(
   testing/printer-sim/src/SimPrinter.cpp testing/printer-sim/src/main.cpp
   tests/imaging/DecodeTest.cpp tests/imaging/ImageFiles.cpp
-  tests/labelsdk/port_test.cpp
   tests/printer/SimulatorTest.cpp
 )
 # libFuzzer targets and benchmarks are built on Linux only.
