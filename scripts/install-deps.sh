@@ -9,7 +9,8 @@ apt_get install -y -q --no-install-recommends \
   clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev \
-  python3 python3-pil netpbm imagemagick time hyperfine
+  python3 python3-pil netpbm imagemagick time hyperfine \
+  iproute2
 
 # Checks: formatting.
 apt_get install -y -q --no-install-recommends clang-format-14
