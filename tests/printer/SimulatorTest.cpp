@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -192,12 +193,16 @@ int UdpSocket(const char* address, uint16_t port) {
     return fd;
 }
 
-// Datagrams that arrive within the time-out, with their sender addresses.
-std::vector<std::pair<std::string, std::string>> Collect(int fd, std::size_t wanted) {
-    std::vector<std::pair<std::string, std::string>> got;
-    while (got.size() < wanted) {
+// The first datagram from each of `senders` (by address), as they arrive within 20 s. Other
+// tests' simulators and tools share the discovery port and loopback, so others are passed over.
+std::map<std::string, std::string> RepliesFrom(int fd, const std::set<std::string>& senders) {
+    std::map<std::string, std::string> got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.size() < senders.size()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
         pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, 10000) <= 0) break;
+        if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) break;
         char buffer[1024];
         sockaddr_in from{};
         socklen_t length = sizeof from;
@@ -206,7 +211,8 @@ std::vector<std::pair<std::string, std::string>> Collect(int fd, std::size_t wan
         if (n <= 0) break;
         char text[INET_ADDRSTRLEN];
         ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
-        got.emplace_back(text, std::string(buffer, static_cast<std::size_t>(n)));
+        if (senders.count(text))
+            got.emplace(text, std::string(buffer, static_cast<std::size_t>(n)));
     }
     return got;
 }
@@ -236,19 +242,17 @@ TEST(SimFleet, AnswersDiscoveryFromEachPrintersOwnAddress) {
     ::sendto(client, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&target),
              sizeof target);
 
-    auto ethernet = Collect(client, 2);
-    std::set<std::pair<std::string, std::string>> expected{
+    const std::map<std::string, std::string> expected{
         {"127.0.3.10",
          "127.0.3.10\r\nready\r\n9100\r\nSN000001\r\n00:11:22:33:44:55\r\nQN518\r\nV1.0.0"},
         {"127.0.3.11",
          "127.0.3.11\r\nready\r\n9100\r\nSN-B\r\n00:11:22:33:44:55\r\nQN30L\r\nV1.0.0"}};
-    EXPECT_EQ(std::set(ethernet.begin(), ethernet.end()), expected);
-    // The server port also hears the broadcasts themselves; the WIFI printer's reply is there.
-    auto wifi = Collect(server, 3);
-    ASSERT_EQ(wifi.size(), 3u);
-    EXPECT_EQ(wifi[2].first, "127.0.3.12");
-    EXPECT_TRUE(wifi[2].second.starts_with("127.0.3.12\r\n"));
-    EXPECT_EQ(fleet.Requests(), 1);
+    EXPECT_EQ(RepliesFrom(client, {"127.0.3.10", "127.0.3.11", "127.0.3.12"}), expected);
+    // The WIFI printer's reply goes to the discovery port of the sender.
+    auto wifi = RepliesFrom(server, {"127.0.3.12"});
+    ASSERT_EQ(wifi.size(), 1u);
+    EXPECT_TRUE(wifi.begin()->second.starts_with("127.0.3.12\r\n"));
+    EXPECT_GE(fleet.Requests(), 1);  // other tests' requests may reach it too
     ::close(client);
     ::close(server);
 }
@@ -356,9 +360,9 @@ Bytes SetEthernetTo(const Ipv4& ip) {
     return bytes;
 }
 
-// Sends the discovery request from `client` to `address` and collects the replies.
-std::vector<std::pair<std::string, std::string>> Discover(int client, const char* address,
-                                                          std::size_t wanted) {
+// Sends the discovery request from `client` to `address`; the replies come from `senders`.
+std::map<std::string, std::string> Discover(int client, const char* address,
+                                            const std::set<std::string>& senders) {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(kDiscoveryPort);
@@ -366,7 +370,7 @@ std::vector<std::pair<std::string, std::string>> Discover(int client, const char
     const std::string request = kDiscoveryRequest;
     ::sendto(client, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&target),
              sizeof target);
-    return Collect(client, wanted);
+    return RepliesFrom(client, senders);
 }
 
 TEST(SimFleet, AnswersDiscoveryFromTheAddressAPrinterMovedTo) {
@@ -382,10 +386,9 @@ TEST(SimFleet, AnswersDiscoveryFromTheAddressAPrinterMovedTo) {
     }
     EXPECT_EQ(fleet[0].CommandLog().back().note, "moved to 127.0.8.31");
     int client = UdpSocket("127.0.0.1", 0);
-    auto replies = Discover(client, kDiscoveryListenAddress, 1);
+    auto replies = Discover(client, kDiscoveryListenAddress, {"127.0.8.31"});
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].first, "127.0.8.31");
-    EXPECT_TRUE(replies[0].second.starts_with("127.0.8.31\r\nready\r\n")) << replies[0].second;
+    EXPECT_TRUE(replies["127.0.8.31"].starts_with("127.0.8.31\r\nready\r\n"));
     ::close(client);
 }
 
@@ -540,19 +543,17 @@ TEST(SimNamespace, AnswersABroadcastAndMovesOnTheTestSegment) {
     ASSERT_TRUE(program.WaitFor("printer-sim: 1 printers from 198.18.0.11")) << program.Output();
     segment.AsTester([&] {
         int client = UdpSocket("198.18.0.1", 0);
-        auto replies = Discover(client, "255.255.255.255", 1);
+        auto replies = Discover(client, "255.255.255.255", {"198.18.0.11"});
         ASSERT_EQ(replies.size(), 1u);
-        EXPECT_EQ(replies[0].first, "198.18.0.11");
-        EXPECT_TRUE(replies[0].second.starts_with("198.18.0.11\r\n"));
+        EXPECT_TRUE(replies["198.18.0.11"].starts_with("198.18.0.11\r\n"));
         {
             Link link("198.18.0.11");
             ASSERT_TRUE(link.Open());
             ASSERT_TRUE(link.Write(SetEthernetTo({198, 18, 0, 12})));
         }
         ASSERT_TRUE(program.WaitFor("applied: moved to 198.18.0.12\n")) << program.Output();
-        replies = Discover(client, "255.255.255.255", 1);
+        replies = Discover(client, "255.255.255.255", {"198.18.0.12"});
         ASSERT_EQ(replies.size(), 1u);
-        EXPECT_EQ(replies[0].first, "198.18.0.12");
         Link moved("198.18.0.12");
         ASSERT_TRUE(moved.Open());
         ASSERT_TRUE(moved.Write(ProjectCommands().Find(kGetName)->bytes));

@@ -181,6 +181,8 @@ Reaction PrinterState::TakeStatus(const Message& message, LogEntry& entry) {
     entry.command = kStatusQuery;
     AddField(entry, "query", std::to_string(message.value));
     if (message.value < 1 || message.value > 4) return Refuse(entry, "status queries are 1 to 4");
+    if (settings_.silentQueries & (1u << (message.value - 1)))
+        return Refuse(entry, "this query is set to go unanswered");
     return Answer(entry, {settings_.status[message.value - 1]});
 }
 

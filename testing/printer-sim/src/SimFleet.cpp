@@ -55,19 +55,18 @@ void SimFleet::Respond() {
         const auto& bytes = datagram->bytes;
         if (std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()) != request)
             continue;
-        const net::Ipv4Endpoint sender = datagram->from;
-        if (!MayAnswer(sender.ip)) continue;
+        if (!MayAnswer(datagram->from.ip)) continue;
         ++requests_;
         for (auto& printer : printers_) {
             // From the printer's own address, which moves when its settings are rewritten.
             Ipv4 own{};
             ParseIpv4(printer->Address(), own);
-            net::UdpSocket socket = net::UdpSocket::Bind({own, 0});
-            if (!socket.IsOpen()) continue;
-            const std::string reply = printer->DiscoveryReply();
-            net::Ipv4Endpoint target = sender;
+            net::UdpSocket reply = net::UdpSocket::Bind({own, 0});
+            if (!reply.IsOpen()) continue;
+            const std::string text = printer->DiscoveryReply();
+            net::Ipv4Endpoint target = datagram->from;
             if (printer->Settings().mode == NetMode::kWifi) target.port = kDiscoveryPort;
-            socket.SendTo(target, reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+            reply.SendTo(target, reinterpret_cast<const uint8_t*>(text.data()), text.size());
         }
     }
 }

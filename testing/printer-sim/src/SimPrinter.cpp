@@ -1,7 +1,6 @@
 #include "printersim/SimPrinter.h"
 
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 namespace printersim {
@@ -51,6 +50,7 @@ SimPrinter::SimPrinter(const std::string& address, uint16_t port, CommandTable c
       state_(AtAddress(std::move(settings), bindIp_)) {
     if (!OpenListener())
         throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port));
+    port_ = listener_.Port();  // the free port picked for port 0
     server_ = std::thread([this] { Serve(); });
 }
 
@@ -136,10 +136,9 @@ std::string SimPrinter::DiscoveryReply() const {
            FormatMac(s.mac) + "\r\n" + s.model + "\r\n" + s.firmware;
 }
 
+// On the port the printer took when it was made; other threads read port_ unlocked.
 net::TcpListener SimPrinter::Listen(const Ipv4& ip) {
-    net::TcpListener listener = net::TcpListener::Listen({ip, port_});
-    if (listener.IsOpen()) port_ = listener.Port();
-    return listener;
+    return net::TcpListener::Listen({ip, port_});
 }
 
 bool SimPrinter::OpenListener() {
@@ -160,14 +159,13 @@ bool SimPrinter::MoveTo(const Ipv4& target, LogEntry& entry) {
         AddNote(entry, "did not move: " + WhyNotServed(target));
         return false;
     }
-    net::TcpListener there = Listen(target);
-    if (!there.IsOpen()) {
+    net::TcpListener moved = Listen(target);
+    if (!moved.IsOpen()) {
         AddNote(entry, "did not move: cannot listen on " + to + ":" + std::to_string(port_));
         return false;
     }
-    // While refusing connections the new listener closes again: it opens at the new address
-    // once the printer serves again.
-    if (listener_.IsOpen()) listener_ = std::move(there);
+    // While refusing connections the printer has no listener: it opens at the new address later.
+    if (listener_.IsOpen()) listener_ = std::move(moved);
     bindIp_ = target;
     {
         std::lock_guard guard(lock_);
