@@ -88,6 +88,15 @@ class Tool {
     fs::path folder_;
 };
 
+// The rows of the benchmark's printers (other simulators on the machine may answer too).
+int OwnRows() {
+    int rows = 0;
+    for (int i = 0; i < frmMain_UDP->lvPortList->ItemCount(); ++i) {
+        if (frmMain_UDP->lvPortList->Item(i)->SubItems[1].rfind(u"127.0.12.", 0) == 0) ++rows;
+    }
+    return rows;
+}
+
 std::unique_ptr<printersim::SimFleet> Printers(std::size_t count, bool wifi) {
     printersim::FleetOptions options;
     options.first = "127.0.12.2";
@@ -121,8 +130,7 @@ void Scan(benchmark::State& state, bool wifi) {
         const auto start = std::chrono::steady_clock::now();
         vcl::Application->Dispatch([] { vcl::input::Click(*frmMain_UDP->btnSet); });
         if (!Tool::PumpUntil([&] {
-                return frmMain_UDP->lvPortList->ItemCount() == static_cast<int>(count) &&
-                       RunningDiscoveryWorkers() == 0;
+                return OwnRows() == static_cast<int>(count) && RunningDiscoveryWorkers() == 0;
             })) {
             state.SkipWithError("not every printer was listed");
             return;
@@ -150,8 +158,7 @@ void MonitoringPass(benchmark::State& state) {
     auto printers = Printers(count, false);
     vcl::Application->Dispatch([] { vcl::input::Click(*frmMain_UDP->btnSet); });
     if (!Tool::PumpUntil([&] {
-            return frmMain_UDP->lvPortList->ItemCount() == static_cast<int>(count) &&
-                   RunningDiscoveryWorkers() == 0;
+            return OwnRows() == static_cast<int>(count) && RunningDiscoveryWorkers() == 0;
         })) {
         state.SkipWithError("not every printer was listed");
         return;

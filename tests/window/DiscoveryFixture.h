@@ -73,7 +73,18 @@ class DiscoveryFixture : public WindowFixture {
         AppendPrinterRow(*window->lvPortList, row);
     }
 
-    int Rows() const { return window->lvPortList->ItemCount(); }
+    // The rows of this test's printers: simulators of other programs on the machine may answer a
+    // broadcast too, from other blocks of addresses.
+    int Rows() const {
+        int rows = 0;
+        for (int i = 0; i < window->lvPortList->ItemCount(); ++i) {
+            const String& ip = window->lvPortList->Item(i)->SubItems[1];
+            for (const char16_t* block : {u"127.0.11.", u"127.0.12.", u"198.18.0."}) {
+                if (ip.rfind(block, 0) == 0) ++rows;
+            }
+        }
+        return rows;
+    }
     // The row of the IP address, or null.
     const vcl::TListItem* RowOf(const String& ip) const {
         for (int i = 0; i < Rows(); ++i) {
