@@ -37,20 +37,19 @@ class OperationsFixture : public DiscoveryFixture {
                 if (IndexOf(Text((*printers)[i].Address())) < 0) return false;
             }
             return RunningDiscoveryWorkers() == 0;
-        })) << Rows();
+        })) << window->lvPortList->ItemCount();
         ClearLog();
     }
+    // Among all rows: simulators of other programs on the machine may answer a scan too.
     int IndexOf(const String& ip) const {
-        for (int i = 0; i < Rows(); ++i) {
+        for (int i = 0; i < window->lvPortList->ItemCount(); ++i) {
             if (window->lvPortList->Item(i)->SubItems[1] == ip) return i;
         }
         return -1;
     }
     void Select(const String& ip) {
         const int index = IndexOf(ip);
-        ASSERT_GE(index, 0) << win::Utf16ToAnsi(ip) << " among " << Rows() << " rows, first "
-                            << win::Utf16ToAnsi(Rows() ? window->lvPortList->Item(0)->SubItems[1]
-                                                       : String());
+        ASSERT_GE(index, 0) << win::Utf16ToAnsi(ip);
         vcl::input::ClickRow(*window->lvPortList, index);
     }
     void Click(vcl::TControl& control) { vcl::input::Click(control); }

@@ -34,7 +34,7 @@ class Operations : public OperationsFixture {
 TEST_F(Operations, SelectionFillsTheFieldsAndTogglesTheRowsCheckBox) {
     StartLoggedPrinters("127.0.13.10", {Model("QN512"), Model("QN58B", true)});
     CreateAndShow();
-    ScanAll();
+    ASSERT_NO_FATAL_FAILURE(ScanAll());
 
     Select(u"127.0.13.10");
     EXPECT_EQ(window->Edit3->Text(), u"QN512");
@@ -109,7 +109,7 @@ TEST_F(Operations, CutFollowsTheN1FamilyWhateverItsCase) {
 TEST_F(Operations, CutOnAnN1ModelIsDisabledAndSendsNothing) {
     StartLoggedPrinters("127.0.13.12", {Model("QN58M")});
     CreateAndShow();
-    ScanAll();
+    ASSERT_NO_FATAL_FAILURE(ScanAll());
     Select(u"127.0.13.12");
     EXPECT_FALSE(window->Button3->Enabled());
     const int connections = (*printers)[0].Connections();
@@ -121,7 +121,7 @@ TEST_F(Operations, CutOnAnN1ModelIsDisabledAndSendsNothing) {
 TEST_F(Operations, RestartAskedYesSendsTheKovaCommandAndNoSendsNothing) {
     StartLoggedPrinters("127.0.13.13", {Model("QN512")});
     CreateAndShow();
-    ScanAll();
+    ASSERT_NO_FATAL_FAILURE(ScanAll());
     Select(u"127.0.13.13");
     StartMonitoring();
 
@@ -151,7 +151,7 @@ TEST_F(Operations, RestartAskedYesSendsTheKovaCommandAndNoSendsNothing) {
 TEST_F(Operations, ARestartCommandThatCannotBeLookedUpIsAnErrorAndLeavesEsc) {
     StartLoggedPrinters("127.0.13.14", {Model("QN512")});
     CreateAndShow();
-    ScanAll();
+    ASSERT_NO_FATAL_FAILURE(ScanAll());
     Select(u"127.0.13.14");
     WriteFile("CommandList_KOVA.ini", "[KOVA]\nDo_Restart_Printer=1F  72\n");
     Backend().AnswerMessageBox(kIdYes);
@@ -165,7 +165,7 @@ TEST_F(Operations, ARestartCommandThatCannotBeLookedUpIsAnErrorAndLeavesEsc) {
 TEST_F(Operations, CutAndSelfTestSendTheirCommandsAndSelfTestLocksTheButtons) {
     StartLoggedPrinters("127.0.13.15", {Model("QN518")});
     CreateAndShow();
-    ScanAll();
+    ASSERT_NO_FATAL_FAILURE(ScanAll());
     Select(u"127.0.13.15");
 
     Click(*window->Button3);
@@ -215,7 +215,7 @@ TEST_F(Operations, AnOperationDuringAPassWaitsForItAndMonitoringResumesAfter) {
     std::vector<PrinterSettings> fleet(3, Model("QN518"));
     StartLoggedPrinters("127.0.13.20", fleet);
     CreateAndShow();
-    ScanAll();
+    ASSERT_NO_FATAL_FAILURE(ScanAll());
     Select(u"127.0.13.21");
     StartMonitoring();
     Backend().AdvanceTime(5000);  // the pass starts
@@ -263,7 +263,7 @@ TEST_F(Operations, Timer2KeepsRunningUntilARowIsSelected) {
 TEST_F(Operations, WithoutASelectedRowTheButtonsDoNothing) {
     StartLoggedPrinters("127.0.13.16", {Model("QN512")});
     CreateAndShow();
-    ScanAll();
+    ASSERT_NO_FATAL_FAILURE(ScanAll());
     for (TButton* button : {window->Button1, window->Button2, window->Button3, window->Button4})
         Click(*button);
     EXPECT_TRUE(Backend().MessageBoxes().empty());

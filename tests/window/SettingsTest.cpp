@@ -30,7 +30,7 @@ class Settings : public OperationsFixture {
         StartLoggedPrinters(address, {std::move(settings)});
         CreateAndShow();
         if (wifi) SetWifiMode();  // its reply goes to the UDP server
-        ScanAll();
+        ASSERT_NO_FATAL_FAILURE(ScanAll());
         Select(Text(address));
         row_ = window->lvPortList->Selected();
     }
@@ -51,7 +51,7 @@ class Settings : public OperationsFixture {
 };
 
 TEST_F(Settings, CurrentFamilyGetsTheCommandAndTheBlockAndMovesToTheNewAddress) {
-    ListAndSelect("127.0.13.30", Model("QN518"));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.30", Model("QN518")));
     Fields(u"127.0.13.130", u"255.255.0.0", u"127.0.13.254", false);
     SetConfirmed();
     ASSERT_TRUE(WaitForLog(1));
@@ -93,7 +93,7 @@ TEST_F(Settings, TheBlockOfTheWrittenExamples) {
          "000000000000000000000000"
          "02"},
     };
-    ListAndSelect("127.0.13.31", Model("QN518"));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.31", Model("QN518")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dhcp);
         ClearLog();
@@ -114,7 +114,7 @@ TEST_F(Settings, TheBlockOfTheWrittenExamples) {
 }
 
 TEST_F(Settings, OlderFamilyGetsPacketsThenSaveAndReset) {
-    ListAndSelect("127.0.13.32", Model("QN30L"));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.32", Model("QN30L")));
     Fields(u"192.168.1.100", u"255.255.255.0", u"192.168.1.1", false);
     SetConfirmed();
     ASSERT_TRUE(WaitForLog(6));
@@ -154,7 +154,7 @@ TEST_F(Settings, OlderFamilyGetsPacketsThenSaveAndReset) {
 }
 
 TEST_F(Settings, OlderFamilyOnLoopbackMovesAfterTheReset) {
-    ListAndSelect("127.0.13.33", Model("QNS30N"));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.33", Model("QNS30N")));
     Fields(u"127.0.13.133", u"255.255.255.0", u"127.0.13.1", false);
     SetConfirmed();
     ASSERT_TRUE(WaitUntil([&] { return (*printers)[0].Address() == "127.0.13.133"; }));
@@ -207,7 +207,7 @@ TEST_F(Settings, FieldChecksAndTheAddressAsTheCheckReadIt) {
         {u"0xA.0.0xd.0X2a", mask, ok, false, nullptr, "2A0D000A"},
         {u"10.0.13.1", mask, ok, true, nullptr, "00000000"},
     };
-    ListAndSelect("127.0.13.34", Model("QN518"));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.34", Model("QN518")));
     for (const auto& c : cases) {
         SCOPED_TRACE(
             win::Utf16ToAnsi(c.ip.substr(0, 20) + u"|" + c.mask + u"|" + c.gateway.substr(0, 20)) +
@@ -244,7 +244,7 @@ TEST_F(Settings, FieldChecksAndTheAddressAsTheCheckReadIt) {
 }
 
 TEST_F(Settings, UnchangedOrCancelledSendsNothingAndLeavesMonitoringOff) {
-    ListAndSelect("127.0.13.35", Model("QN518"));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.35", Model("QN518")));
     StartMonitoring();
     Click(*window->Button1);  // the fields as the selection filled them
     EXPECT_TRUE(Backend().MessageBoxes().empty());
@@ -269,7 +269,7 @@ TEST_F(Settings, UnchangedOrCancelledSendsNothingAndLeavesMonitoringOff) {
 }
 
 TEST_F(Settings, TheNameFieldRenamesTheRowBeforeTheWrite) {
-    ListAndSelect("127.0.13.36", Model("QN518"));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.36", Model("QN518")));
     window->Edit3->SetText(u"  Front desk  ");
     SetConfirmed();
     ASSERT_TRUE(WaitForLog(1));
@@ -277,7 +277,7 @@ TEST_F(Settings, TheNameFieldRenamesTheRowBeforeTheWrite) {
 }
 
 TEST_F(Settings, AnUnreachablePrinterKeepsTheRowAsItWas) {
-    ListAndSelect("127.0.13.37", Model("QN518"));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.37", Model("QN518")));
     SelPortAddr = u"NET,127.0.13.97,9100";  // nothing listens there
     Fields(u"127.0.13.137", u"255.255.255.0", u"127.0.13.1", false);
     SetConfirmed();
@@ -310,7 +310,7 @@ TEST_F(Settings, WifiStationWithDhcpOffAndOnAndAccessPoint) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frames[0]);
-        ListAndSelect("127.0.13.38", Model("QN518", NetMode::kWifi));
+        ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.38", Model("QN518", NetMode::kWifi)));
         SetWifiMode();
         input::ClickItem(*window->RadioGroup1, c.wifiMode);
         const String ip = Text(c.frames[0].substr(c.frames[0].find('=') + 1));
@@ -339,7 +339,7 @@ TEST_F(Settings, WifiStationWithDhcpOffAndOnAndAccessPoint) {
 }
 
 TEST_F(Settings, WifiValuesThatWouldBreakTheFrameAreRefused) {
-    ListAndSelect("127.0.13.39", Model("QN518", NetMode::kWifi));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.39", Model("QN518", NetMode::kWifi)));
     SetWifiMode();
     const struct {
         String ip, gateway;
@@ -361,7 +361,7 @@ TEST_F(Settings, WifiValuesThatWouldBreakTheFrameAreRefused) {
 }
 
 TEST_F(Settings, TheCloseSavesTheRowsAfterAWrite) {
-    ListAndSelect("127.0.13.40", Model("QN518"));
+    ASSERT_NO_FATAL_FAILURE(ListAndSelect("127.0.13.40", Model("QN518")));
     Fields(u"127.0.13.140", u"255.255.0.0", u"127.0.13.254", false);
     SetConfirmed();
     ASSERT_TRUE(WaitForLog(1));
