@@ -8,9 +8,19 @@
 #pragma GCC target("sse2", "fpmath=sse")
 #endif
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <utility>
+
+// Windows may call the library with a stack aligned to 4 bytes only; the diffusion keeps
+// 16-byte vectors on it.
+#if defined(__GNUC__) && defined(__i386__)
+#define SSE_ENTRY __attribute__((force_align_arg_pointer, noinline))
+#else
+#define SSE_ENTRY
+#endif
 
 namespace larkwire {
 
@@ -38,32 +48,22 @@ struct GreyWeights {
             blue[v] = v * 0.11448;
         }
     }
-    int32_t operator()(uint8_t r, uint8_t g, uint8_t b) const {
-        return static_cast<int32_t>((red[r] + green[g]) + blue[b]);
+    int16_t operator()(uint8_t r, uint8_t g, uint8_t b) const {
+        return static_cast<int16_t>(static_cast<int32_t>((red[r] + green[g]) + blue[b]) & 0xFF);
     }
 };
 const GreyWeights kGrey;
 
 // Whole rows at a time, apart from the diffusion's chain.
-void GreyOfRgb(const uint8_t* p, uint32_t width, int32_t* grey) {
+void GreyOfRgb(const uint8_t* p, uint32_t width, int16_t* grey) {
     for (uint32_t x = 0; x < width; ++x, p += 3) grey[x] = kGrey(p[0], p[1], p[2]);
 }
-void GreyOfColours(const imaging::Colour* colours, uint32_t width, int32_t* grey) {
+void GreyOfColours(const imaging::Colour* colours, uint32_t width, int16_t* grey) {
     for (uint32_t x = 0; x < width; ++x) {
         const imaging::Colour c = colours[x].alpha == 255 ? colours[x] : OverWhite(colours[x]);
         grey[x] = kGrey(c.red, c.green, c.blue);
     }
 }
-
-// e times k/16 in double precision, truncated toward zero, is exactly the integer division of
-// e * k by 16 toward zero: the error is a whole number far inside the range a float holds
-// exactly. Adding 15 before the shift turns its rounding down into rounding toward zero for a
-// negative product, and a product has the error's sign, so one bias serves every weight.
-struct Shares {
-    int32_t bias;
-    explicit Shares(int32_t e) : bias((e >> 31) & 15) {}
-    int32_t of(int32_t product) const { return (product + bias) >> 4; }
-};
 
 // Which of the two entries print dark. Only the blue component decides whether entry 1 is the
 // light one, and entry 0 is then the dark one. A fully transparent entry is light, like the
@@ -78,81 +78,186 @@ std::pair<bool, bool> DarkEntries(imaging::Colour entry0, imaging::Colour entry1
 
 }  // namespace
 
-// Error diffusion a row at a time, in one pass over the row: the row's values arrive holding
-// the shares from the row above, and leave holding this row's shares for the row below.
+namespace {
+
+// The diffusion runs a band of eight rows at once, one row in each 16-bit lane: the pixel
+// (x, y + 1) needs only the shares of (x - 1 .. x + 1, y) and of (x - 1, y + 1), so row i of
+// the band runs kLag pixels behind row i - 1 and all eight step forward together. Every value
+// fits 16 bits: no error exceeds 128 in size (each cell gathers at most the weights' sum, 1, of
+// errors that size, and then lies in -128 .. 382), so no share exceeds 56.
+constexpr uint32_t kBand = 8;
+// A lag of a whole byte's dots keeps each row's dots in step with its bytes. The shares a row
+// leaves for the row below are read kLag - 1 steps after they are made.
+constexpr uint32_t kLag = 8;
+
+using Lanes = int16_t __attribute__((vector_size(16)));
+using Bits = uint16_t __attribute__((vector_size(16)));
+using Pairs = int32_t __attribute__((vector_size(16)));
+using Quads = int64_t __attribute__((vector_size(16)));
+
+// Turns eight rows of eight values into eight columns: rows[i][j] becomes rows[j][i].
+void Transpose(Lanes (&rows)[8]) {
+    Pairs a[8];
+    for (int i = 0; i < 8; i += 2) {
+        a[i / 2] = Pairs(__builtin_shufflevector(rows[i], rows[i + 1], 0, 8, 1, 9, 2, 10, 3, 11));
+        a[4 + i / 2] =
+            Pairs(__builtin_shufflevector(rows[i], rows[i + 1], 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+    // a[0..3]: rows 0/1, 2/3, 4/5, 6/7 for columns 0..3; a[4..7] the same for columns 4..7.
+    Quads b[8];
+    for (int half = 0; half < 2; ++half) {
+        const Pairs* in = a + 4 * half;
+        Quads* out = b + 4 * half;
+        out[0] = Quads(__builtin_shufflevector(in[0], in[1], 0, 4, 1, 5));
+        out[1] = Quads(__builtin_shufflevector(in[0], in[1], 2, 6, 3, 7));
+        out[2] = Quads(__builtin_shufflevector(in[2], in[3], 0, 4, 1, 5));
+        out[3] = Quads(__builtin_shufflevector(in[2], in[3], 2, 6, 3, 7));
+    }
+    // b[k], b[k + 2] for k of 0, 1, 4, 5: rows 0..3 and 4..7 of two columns each.
+    const int sources[4] = {0, 1, 4, 5};
+    for (int k = 0; k < 4; ++k) {
+        const int s = sources[k];
+        rows[2 * k] = Lanes(__builtin_shufflevector(b[s], b[s + 2], 0, 2));
+        rows[2 * k + 1] = Lanes(__builtin_shufflevector(b[s], b[s + 2], 1, 3));
+    }
+}
+
+// e times k/16 truncated toward zero, from the bias that turns the shift's rounding down into
+// rounding toward zero for a negative error. e times the weight in double precision, truncated,
+// is exactly this: the error is a small whole number.
+inline Lanes Share(Lanes timesK, Lanes bias) {
+    return (timesK + bias) >> 4;
+}
+
+}  // namespace
+
+// Error diffusion a band of rows at a time: rows are held as their grey values until the band
+// is full or the image ends, then diffused and packed into the rows the caller gave for them.
 class CpclDitherer {
   public:
-    explicit CpclDitherer(uint32_t width) : width_(width) {}
+    CpclDitherer(uint32_t width, uint32_t height)
+        : width_(width),
+          height_(height),
+          bytesPerRow_((width + 7) / 8),
+          blocks_(bytesPerRow_ + kBand),
+          steps_(size_t{blocks_} * 8) {}
 
     bool allocate() {
         colours_.reset(new (std::nothrow) imaging::Colour[width_]);
-        grey_.reset(new (std::nothrow) int32_t[width_]);
-        values_.reset(new (std::nothrow) int32_t[width_]());
-        dark_.reset(new (std::nothrow) uint8_t[width_]);
-        return colours_ && grey_ && values_ && dark_;
+        grey_.reset(new (std::nothrow) int16_t[kBand * steps_]());
+        input_.reset(new (std::nothrow) Lanes[steps_]);
+        inside_.reset(new (std::nothrow) Lanes[steps_]);
+        below_.reset(new (std::nothrow) Lanes[kLag - 1 + steps_]());
+        dark_.reset(new (std::nothrow) Bits[blocks_]);
+        carry_.reset(new (std::nothrow) int16_t[width_]());
+        if (!colours_ || !grey_ || !input_ || !inside_ || !below_ || !dark_ || !carry_) {
+            return false;
+        }
+        for (size_t t = 0; t < steps_; ++t) {
+            for (uint32_t i = 0; i < kBand; ++i) {
+                const bool inside = t >= kLag * i && t - kLag * i < width_;
+                inside_[t][i] = inside ? -1 : 0;
+            }
+        }
+        return true;
     }
 
+    // out must stay valid until the image's last row has been given.
     void row(const imaging::ImageFormat& format, const uint8_t* pixels, uint8_t* out) {
+        int16_t* grey = grey_.get() + held_ * (steps_ + kLag);
         if (format.layout == imaging::Layout::Rgb24) {
-            GreyOfRgb(pixels, width_, grey_.get());
+            GreyOfRgb(pixels, width_, grey);
         } else {
             format.rowColours(pixels, colours_.get());
-            GreyOfColours(colours_.get(), width_, grey_.get());
+            GreyOfColours(colours_.get(), width_, grey);
         }
-        diffuse();
-        pack(out);
+        out_[held_++] = out;
+        if (held_ == kBand || seen_ + held_ == height_) flush();
     }
 
   private:
-    void diffuse() {
-        const int32_t* grey = grey_.get();
-        int32_t* values = values_.get();
-        uint8_t* dark = dark_.get();
-        int32_t right = 0;      // for the next pixel of this row
-        int32_t belowLeft = 0;  // gathered so far for the cell below the previous pixel
-        int32_t belowHere = 0;  // gathered so far for the cell below this pixel
-        // No table and no branch: the chain from one pixel to the next is a few integer steps.
-        auto step = [&](uint32_t x) {
-            const int32_t v = values[x] + grey[x] + right;
-            const bool isDark = v <= 128;
-            dark[x] = isDark;
-            const int32_t e = isDark ? v : v - 255;
-            const Shares shares(e);
-            right = shares.of(7 * e);
-            const int32_t lowerLeft = belowLeft + shares.of(3 * e);
-            belowLeft = belowHere + shares.of(5 * e);
-            belowHere = shares.of(e);
-            return lowerLeft;
-        };
-        // Pixel 0 has no lower-left neighbour, and the last pixel's shares to the right and
-        // lower right have no cell: those shares go nowhere.
-        step(0);
-        for (uint32_t x = 1; x < width_; ++x) values[x - 1] = step(x);
-        values[width_ - 1] = belowLeft;
+    void flush() {
+        if (width_ != 0) {
+            diffuseBand();
+            pack();
+        }
+        seen_ += held_;
+        held_ = 0;
     }
 
-    // Dark dots to bits, leftmost in 0x80; the pad bits of the last byte stay 0.
-    void pack(uint8_t* out) const {
-        const uint8_t* dark = dark_.get();
-        const uint32_t whole = width_ / 8;
-        for (uint32_t i = 0; i < whole; ++i, dark += 8) {
-            out[i] =
-                static_cast<uint8_t>(dark[0] << 7 | dark[1] << 6 | dark[2] << 5 | dark[3] << 4 |
-                                     dark[4] << 3 | dark[5] << 2 | dark[6] << 1 | dark[7]);
+    // Lane i of step t holds the pixel t - kLag * i of the band's row i; steps outside a row
+    // keep their error to themselves, so that nothing flows across a row's ends.
+    SSE_ENTRY void diffuseBand() {
+        // The band's top row takes the shares that the band above left for it.
+        int16_t* top = grey_.get();
+        for (uint32_t x = 0; x < width_; ++x) top[x] = int16_t(top[x] + carry_[x]);
+        for (size_t t = 0; t < steps_; t += 8) {
+            Lanes block[8];
+            for (uint32_t i = 0; i < kBand; ++i) {
+                std::memcpy(&block[i], grey_.get() + i * steps_ + t, sizeof(Lanes));
+            }
+            Transpose(block);
+            std::copy_n(block, 8, input_.get() + t);
         }
-        if (width_ % 8 == 0) return;
-        uint8_t bits = 0;
-        for (uint32_t x = 0; x < width_ % 8; ++x) {
-            bits = static_cast<uint8_t>(bits | dark[x] << (7 - x));
+
+        Lanes* below = below_.get() + (kLag - 1);
+        Lanes right{}, belowLeft{}, belowHere{};
+        Bits dark{};
+        for (size_t t = 0; t < steps_; t += 8) {
+            for (size_t s = t; s < t + 8; ++s) {
+                const Lanes inside = inside_[s];
+                const Lanes fromAbove =
+                    __builtin_shufflevector(below[s - (kLag - 1)], Lanes{}, 8, 0, 1, 2, 3, 4, 5, 6);
+                const Lanes v = (input_[s] + (fromAbove & inside)) + right;
+                const Lanes isDark = v < 129;
+                const Lanes e = v - (~isDark & 255);
+                const Lanes bias = (e >> 15) & 15;
+                right = Share((e << 3) - e, bias);
+                const Lanes kept = e & inside;
+                below[s] = belowLeft + Share((kept << 1) + kept, bias);
+                belowLeft = belowHere + Share((kept << 2) + kept, bias);
+                belowHere = Share(kept, bias);
+                dark = (dark + dark) - Bits(isDark);
+            }
+            dark_[t / 8] = dark;
         }
-        out[whole] = bits;
+        // Lane kBand - 1 finished the cell (x, y + 1) at step x + 1 + kLag * (kBand - 1).
+        const Lanes* last = below + 1 + kLag * (kBand - 1);
+        for (uint32_t x = 0; x < width_; ++x) carry_[x] = last[x][kBand - 1];
+    }
+
+    // Row i's byte b is the low byte of lane i after block b + i: its eight steps, the first in
+    // bit 0x80. The pad bits of the last byte belong to steps past the row's end.
+    void pack() {
+        const uint8_t pad = static_cast<uint8_t>(0xFF << (bytesPerRow_ * 8 - width_));
+        for (uint32_t i = 0; i < held_; ++i) {
+            uint8_t* out = out_[i];
+            for (uint32_t b = 0; b < bytesPerRow_; ++b) out[b] = uint8_t(dark_[b + i][i]);
+            out[bytesPerRow_ - 1] &= pad;
+        }
     }
 
     uint32_t width_;
+    uint32_t height_;
+    uint32_t bytesPerRow_;
+    uint32_t blocks_;
+    size_t steps_;
+    uint32_t held_ = 0;
+    uint32_t seen_ = 0;  // rows of the bands before
     std::unique_ptr<imaging::Colour[]> colours_;
-    std::unique_ptr<int32_t[]> grey_;
-    std::unique_ptr<int32_t[]> values_;
-    std::unique_ptr<uint8_t[]> dark_;
+    // Row i of the band: steps_ values, the row's grey values from kLag * i on, zero around.
+    std::unique_ptr<int16_t[]> grey_;
+    // The same transposed: one step of all rows.
+    std::unique_ptr<Lanes[]> input_;
+    // Per step, all ones in the lanes whose pixel lies in its row.
+    std::unique_ptr<Lanes[]> inside_;
+    // Per step, the cell below each lane's pixel on the left, finished; kLag - 1 zero steps first.
+    std::unique_ptr<Lanes[]> below_;
+    // The dark dots of each lane's last 16 steps, taken every eight steps.
+    std::unique_ptr<Bits[]> dark_;
+    // What the band's last row left for the next band's top row.
+    std::unique_ptr<int16_t[]> carry_;
+    std::array<uint8_t*, kBand> out_{};
 };
 
 CpclRowReducer::CpclRowReducer() = default;
@@ -168,7 +273,7 @@ int CpclRowReducer::start(const imaging::ImageFormat& format) {
         inkOfOne_ = dark1 ? 0xFF : 0x00;
         return 0;
     }
-    ditherer_.reset(new (std::nothrow) CpclDitherer(format.width));
+    ditherer_.reset(new (std::nothrow) CpclDitherer(format.width, format.height));
     if (!ditherer_ || !ditherer_->allocate()) return imaging::kErrorOutOfMemory;
     return 0;
 }
@@ -241,7 +346,7 @@ void CpclCopyMonoBitmap(const imaging::Bitmap& image, uint32_t width, uint32_t h
 
 int CpclDitherBitmap(uint8_t* rows, const imaging::Bitmap& image, uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return 0;
-    CpclDitherer ditherer(width);
+    CpclDitherer ditherer(width, height);
     if (!ditherer.allocate()) return imaging::kErrorOutOfMemory;
     const size_t bytesPerRow = (size_t{width} + 7) / 8;
     for (uint32_t y = 0; y < height; ++y) {

@@ -44,7 +44,8 @@ class CpclRowReducer {
     // Chooses the copy for one bit per pixel and the diffusion for every other depth. Answers
     // 0, or -9 when the diffusion's row buffers cannot be had.
     int start(const imaging::ImageFormat& format);
-    // The next row, top row first, into bytesPerRow bytes.
+    // The next row, top row first, into bytesPerRow bytes. Dithered rows are filled a band at a
+    // time, so out must stay valid until the image's last row has been given.
     void reduce(const uint8_t* pixels, uint8_t* out);
 
   private:
