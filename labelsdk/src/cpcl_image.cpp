@@ -14,12 +14,17 @@
 #include <new>
 #include <utility>
 
-// Windows may call the library with a stack aligned to 4 bytes only; the diffusion keeps
-// 16-byte vectors on it.
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LARKWIRE_GREY_AVX2 1
+#endif
+
+// Windows may call the library with a stack aligned to 4 bytes only; the vector code keeps
+// 16- and 32-byte vectors on it.
 #if defined(__GNUC__) && defined(__i386__)
-#define SSE_ENTRY __attribute__((force_align_arg_pointer, noinline))
+#define VECTOR_ENTRY __attribute__((force_align_arg_pointer, noinline))
 #else
-#define SSE_ENTRY
+#define VECTOR_ENTRY
 #endif
 
 namespace larkwire {
@@ -54,16 +59,66 @@ struct GreyWeights {
 };
 const GreyWeights kGrey;
 
-// Whole rows at a time, apart from the diffusion's chain.
-void GreyOfRgb(const uint8_t* p, uint32_t width, int16_t* grey) {
-    for (uint32_t x = 0; x < width; ++x, p += 3) grey[x] = kGrey(p[0], p[1], p[2]);
-}
-void GreyOfColours(const imaging::Colour* colours, uint32_t width, int16_t* grey) {
-    for (uint32_t x = 0; x < width; ++x) {
-        const imaging::Colour c = colours[x].alpha == 255 ? colours[x] : OverWhite(colours[x]);
-        grey[x] = kGrey(c.red, c.green, c.blue);
+#if LARKWIRE_GREY_AVX2
+// The same sums four pixels at a time, red, green and blue in the first three of every
+// kStride bytes: the same double operations in the same order give the same grey values.
+// Answers how many pixels it did; its 16-byte loads stay inside the row.
+template <uint32_t kStride>
+VECTOR_ENTRY __attribute__((target("avx2"))) uint32_t GreyAvx2(const uint8_t* p, uint32_t width,
+                                                               int16_t* grey) {
+    auto lanesOf = [](char first) {
+        const char z = -1;  // a shuffle index that gives 0
+        return _mm_setr_epi8(first, z, z, z, char(first + kStride), z, z, z,
+                             char(first + 2 * kStride), z, z, z, char(first + 3 * kStride), z, z,
+                             z);
+    };
+    const __m128i red = lanesOf(0), green = lanesOf(1), blue = lanesOf(2);
+    const __m256d weightRed = _mm256_set1_pd(0.29891), weightGreen = _mm256_set1_pd(0.58661),
+                  weightBlue = _mm256_set1_pd(0.11448);
+    const uint32_t end = kStride == 4 ? width : width > 2 ? width - 2 : 0;
+    uint32_t x = 0;
+    for (; x + 4 <= end; x += 4, p += 4 * kStride) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m256d r = _mm256_cvtepi32_pd(_mm_shuffle_epi8(bytes, red));
+        const __m256d g = _mm256_cvtepi32_pd(_mm_shuffle_epi8(bytes, green));
+        const __m256d b = _mm256_cvtepi32_pd(_mm_shuffle_epi8(bytes, blue));
+        const __m256d sum =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(r, weightRed), _mm256_mul_pd(g, weightGreen)),
+                          _mm256_mul_pd(b, weightBlue));
+        const __m128i low = _mm_and_si128(_mm256_cvttpd_epi32(sum), _mm_set1_epi32(0xFF));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(grey + x), _mm_packs_epi32(low, low));
     }
+    return x;
 }
+
+// Asked during static initialisation, which may come before the compiler runtime's own.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+// Whole rows at a time, apart from the diffusion's chain.
+template <uint32_t kStride>
+void GreyOfPixels(const uint8_t* p, uint32_t width, int16_t* grey) {
+    uint32_t x = 0;
+#if LARKWIRE_GREY_AVX2
+    if (kHasAvx2) x = GreyAvx2<kStride>(p, width, grey);
+#endif
+    for (p += x * kStride; x < width; ++x, p += kStride) grey[x] = kGrey(p[0], p[1], p[2]);
+}
+void GreyOfColours(imaging::Colour* colours, uint32_t width, int16_t* grey) {
+    for (uint32_t x = 0; x < width; ++x) {
+        if (colours[x].alpha != 255) colours[x] = OverWhite(colours[x]);
+    }
+    static_assert(sizeof(imaging::Colour) == 4);
+    GreyOfPixels<4>(reinterpret_cast<const uint8_t*>(colours), width, grey);
+}
+
+}  // namespace
+
+void CpclGreyOfRgb(const uint8_t* pixels, uint32_t width, int16_t* grey) {
+    GreyOfPixels<3>(pixels, width, grey);
+}
+
+namespace {
 
 // Which of the two entries print dark. Only the blue component decides whether entry 1 is the
 // light one, and entry 0 is then the dark one. A fully transparent entry is light, like the
@@ -149,7 +204,7 @@ class CpclDitherer {
         inside_.reset(new (std::nothrow) Lanes[steps_]);
         below_.reset(new (std::nothrow) Lanes[kLag - 1 + steps_]());
         dark_.reset(new (std::nothrow) Bits[blocks_]);
-        carry_.reset(new (std::nothrow) int16_t[width_]());
+        carry_.reset(new (std::nothrow) int16_t[steps_]());
         if (!colours_ || !grey_ || !input_ || !inside_ || !below_ || !dark_ || !carry_) {
             return false;
         }
@@ -166,7 +221,7 @@ class CpclDitherer {
     void row(const imaging::ImageFormat& format, const uint8_t* pixels, uint8_t* out) {
         int16_t* grey = grey_.get() + held_ * (steps_ + kLag);
         if (format.layout == imaging::Layout::Rgb24) {
-            GreyOfRgb(pixels, width_, grey);
+            CpclGreyOfRgb(pixels, width_, grey);
         } else {
             format.rowColours(pixels, colours_.get());
             GreyOfColours(colours_.get(), width_, grey);
@@ -187,15 +242,16 @@ class CpclDitherer {
 
     // Lane i of step t holds the pixel t - kLag * i of the band's row i; steps outside a row
     // keep their error to themselves, so that nothing flows across a row's ends.
-    SSE_ENTRY void diffuseBand() {
-        // The band's top row takes the shares that the band above left for it.
-        int16_t* top = grey_.get();
-        for (uint32_t x = 0; x < width_; ++x) top[x] = int16_t(top[x] + carry_[x]);
+    VECTOR_ENTRY void diffuseBand() {
         for (size_t t = 0; t < steps_; t += 8) {
             Lanes block[8];
             for (uint32_t i = 0; i < kBand; ++i) {
                 std::memcpy(&block[i], grey_.get() + i * steps_ + t, sizeof(Lanes));
             }
+            // The band's top row takes the shares that the band above left for it.
+            Lanes carry;
+            std::memcpy(&carry, carry_.get() + t, sizeof(Lanes));
+            block[0] += carry;
             Transpose(block);
             std::copy_n(block, 8, input_.get() + t);
         }
@@ -204,6 +260,7 @@ class CpclDitherer {
         Lanes right{}, belowLeft{}, belowHere{};
         Bits dark{};
         for (size_t t = 0; t < steps_; t += 8) {
+#pragma GCC unroll 8
             for (size_t s = t; s < t + 8; ++s) {
                 const Lanes inside = inside_[s];
                 const Lanes fromAbove =
@@ -255,7 +312,7 @@ class CpclDitherer {
     std::unique_ptr<Lanes[]> below_;
     // The dark dots of each lane's last 16 steps, taken every eight steps.
     std::unique_ptr<Bits[]> dark_;
-    // What the band's last row left for the next band's top row.
+    // What the band's last row left for the next band's top row, zero past the row's end.
     std::unique_ptr<int16_t[]> carry_;
     std::array<uint8_t*, kBand> out_{};
 };

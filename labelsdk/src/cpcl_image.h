@@ -56,6 +56,10 @@ class CpclRowReducer {
     std::unique_ptr<CpclDitherer> ditherer_;
 };
 
+// The grey values that the diffusion starts from, for a row of red, green and blue bytes:
+// (R * 0.29891 + G * 0.58661) + B * 0.11448 in double precision, truncated.
+void CpclGreyOfRgb(const uint8_t* pixels, uint32_t width, int16_t* grey);
+
 // The two reductions applied to a whole bitmap; width and height are the bitmap's own.
 // One bit per pixel: the rows as stored, inverted when entry 1 of the colour table is white.
 void CpclCopyMonoBitmap(const imaging::Bitmap& image, uint32_t width, uint32_t height,

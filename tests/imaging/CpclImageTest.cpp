@@ -145,6 +145,99 @@ TEST(DitherBitmapTest, MatchesThePlainFormOnExtremeContrast) {
     EXPECT_EQ(Dither(*bitmap), ReferenceDither(*bitmap));
 }
 
+TEST(GreyOfRgbTest, EveryColourGivesTheTruncatedDoubleSum) {
+    // All 2^24 colours, in rows of 4096 pixels.
+    constexpr uint32_t kWidth = 4096;
+    std::vector<uint8_t> pixels(kWidth * 3);
+    std::vector<int16_t> grey(kWidth);
+    uint32_t wrong = 0;
+    for (uint32_t first = 0; first < (1u << 24); first += kWidth) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint32_t c = first + x;
+            pixels[3 * x] = uint8_t(c >> 16);
+            pixels[3 * x + 1] = uint8_t(c >> 8);
+            pixels[3 * x + 2] = uint8_t(c);
+        }
+        larkwire::CpclGreyOfRgb(pixels.data(), kWidth, grey.data());
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &pixels[3 * x];
+            const double sum = (p[0] * 0.29891 + p[1] * 0.58661) + p[2] * 0.11448;
+            wrong += grey[x] != (static_cast<int32_t>(sum) & 0xFF);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(GreyOfRgbTest, EveryRowLengthEndsRight) {
+    // The vector form does pixels in groups and must leave the last few to the plain form,
+    // without reading past the row; a guard byte after the row must not matter.
+    std::mt19937 random(3);
+    for (uint32_t width = 1; width <= 40; ++width) {
+        std::vector<uint8_t> pixels(width * 3);
+        for (auto& byte : pixels) byte = uint8_t(random());
+        std::vector<int16_t> grey(width + 1, -7);
+        larkwire::CpclGreyOfRgb(pixels.data(), width, grey.data());
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = &pixels[3 * x];
+            const double sum = (p[0] * 0.29891 + p[1] * 0.58661) + p[2] * 0.11448;
+            EXPECT_EQ(grey[x], static_cast<int32_t>(sum)) << width << " " << x;
+        }
+        EXPECT_EQ(grey[width], -7) << width;
+    }
+}
+
+TEST(DitherBitmapTest, MatchesThePlainFormAtEverySizeAndPattern) {
+    // Widths about the byte, the eight-row band and the vector groups, heights that fill a band
+    // in part, once and more than once; images that drive the unclamped values furthest.
+    std::mt19937 random(20261219);
+    using Level = std::function<uint8_t(uint32_t x, uint32_t y)>;
+    const struct {
+        const char* name;
+        Level level;
+    } patterns[] = {
+        {"noise", [&](uint32_t, uint32_t) { return uint8_t(random()); }},
+        {"white", [](uint32_t, uint32_t) { return uint8_t{255}; }},
+        {"black", [](uint32_t, uint32_t) { return uint8_t{0}; }},
+        {"columns", [](uint32_t x, uint32_t) { return uint8_t(x % 2 ? 255 : 0); }},
+        {"checks", [](uint32_t x, uint32_t y) { return uint8_t((x + y) % 2 ? 255 : 0); }},
+        {"threshold", [&](uint32_t, uint32_t) { return uint8_t(120 + random() % 17); }},
+        {"128 or 129", [&](uint32_t, uint32_t) { return uint8_t(128 + random() % 2); }},
+    };
+    const uint32_t widths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1680};
+    const uint32_t heights[] = {1, 2, 3, 4, 5, 7, 8, 9, 16, 17};
+    for (const auto& pattern : patterns) {
+        for (uint32_t width : widths) {
+            for (uint32_t height : heights) {
+                std::vector<uint8_t> levels;
+                for (uint32_t y = 0; y < height; ++y) {
+                    for (uint32_t x = 0; x < width; ++x) levels.push_back(pattern.level(x, y));
+                }
+                auto bitmap = GreyBitmap(width, height, levels);
+                ASSERT_EQ(Dither(*bitmap), ReferenceDither(*bitmap))
+                    << pattern.name << " " << width << "x" << height;
+            }
+        }
+    }
+}
+
+TEST(DitherBitmapTest, MatchesThePlainFormOnColourNoiseWithAlpha) {
+    // Colours of every kind, a quarter of them partly or fully clear.
+    std::mt19937 random(4);
+    for (uint32_t width : {1u, 5u, 13u, 29u, 1680u}) {
+        for (uint32_t height : {1u, 6u, 11u}) {
+            std::unique_ptr<Bitmap> bitmap;
+            ASSERT_EQ(Bitmap::Create(Bitmap::Layout::Rgba32, width, height, 32, bitmap), 0);
+            for (uint32_t y = 0; y < height; ++y) {
+                for (size_t i = 0; i < bitmap->stride(); ++i) bitmap->row(y)[i] = uint8_t(random());
+                for (size_t i = 3; i < bitmap->stride(); i += 4) {
+                    if (random() % 4) bitmap->row(y)[i] = 255;
+                }
+            }
+            EXPECT_EQ(Dither(*bitmap), ReferenceDither(*bitmap)) << width << "x" << height;
+        }
+    }
+}
+
 class CpclImageFileTest : public ::testing::Test {
   protected:
     fixtures::TempDir dir;
