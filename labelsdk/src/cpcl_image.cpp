@@ -135,54 +135,111 @@ std::pair<bool, bool> DarkEntries(imaging::Colour entry0, imaging::Colour entry1
 
 namespace {
 
-// The diffusion runs a band of eight rows at once, one row in each 16-bit lane: the pixel
-// (x, y + 1) needs only the shares of (x - 1 .. x + 1, y) and of (x - 1, y + 1), so row i of
-// the band runs kLag pixels behind row i - 1 and all eight step forward together. Every value
-// fits 16 bits: no error exceeds 128 in size (each cell gathers at most the weights' sum, 1, of
-// errors that size, and then lies in -128 .. 382), so no share exceeds 56.
-constexpr uint32_t kBand = 8;
+// The diffusion runs a band of rows at once, one row in each 16-bit lane: the pixel (x, y + 1)
+// needs only the shares of (x - 1 .. x + 1, y) and of (x - 1, y + 1), so row i of the band runs
+// kLag pixels behind row i - 1 and all rows step forward together. Every value fits 16 bits: no
+// error exceeds 128 in size (each cell gathers at most the weights' sum, 1, of errors that
+// size, and then lies in -128 .. 382), so no share exceeds 56.
 // A lag of a whole byte's dots keeps each row's dots in step with its bytes. The shares a row
 // leaves for the row below are read kLag - 1 steps after they are made.
 constexpr uint32_t kLag = 8;
+// Sixteen rows where the processor has AVX2, else eight.
+constexpr uint32_t kWidestBand = 16;
 
-using Lanes = int16_t __attribute__((vector_size(16)));
-using Bits = uint16_t __attribute__((vector_size(16)));
+using Eight = int16_t __attribute__((vector_size(16)));
 using Pairs = int32_t __attribute__((vector_size(16)));
 using Quads = int64_t __attribute__((vector_size(16)));
 
 // Turns eight rows of eight values into eight columns: rows[i][j] becomes rows[j][i].
-void Transpose(Lanes (&rows)[8]) {
-    Pairs a[8];
-    for (int i = 0; i < 8; i += 2) {
-        a[i / 2] = Pairs(__builtin_shufflevector(rows[i], rows[i + 1], 0, 8, 1, 9, 2, 10, 3, 11));
-        a[4 + i / 2] =
-            Pairs(__builtin_shufflevector(rows[i], rows[i + 1], 4, 12, 5, 13, 6, 14, 7, 15));
-    }
-    // a[0..3]: rows 0/1, 2/3, 4/5, 6/7 for columns 0..3; a[4..7] the same for columns 4..7.
-    Quads b[8];
-    for (int half = 0; half < 2; ++half) {
-        const Pairs* in = a + 4 * half;
-        Quads* out = b + 4 * half;
-        out[0] = Quads(__builtin_shufflevector(in[0], in[1], 0, 4, 1, 5));
-        out[1] = Quads(__builtin_shufflevector(in[0], in[1], 2, 6, 3, 7));
-        out[2] = Quads(__builtin_shufflevector(in[2], in[3], 0, 4, 1, 5));
-        out[3] = Quads(__builtin_shufflevector(in[2], in[3], 2, 6, 3, 7));
-    }
-    // b[k], b[k + 2] for k of 0, 1, 4, 5: rows 0..3 and 4..7 of two columns each.
-    const int sources[4] = {0, 1, 4, 5};
-    for (int k = 0; k < 4; ++k) {
-        const int s = sources[k];
-        rows[2 * k] = Lanes(__builtin_shufflevector(b[s], b[s + 2], 0, 2));
-        rows[2 * k + 1] = Lanes(__builtin_shufflevector(b[s], b[s + 2], 1, 3));
+inline void Transpose(Eight (&rows)[8]) {
+    auto low16 = [](Eight a, Eight b) {
+        return Pairs(__builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11));
+    };
+    auto high16 = [](Eight a, Eight b) {
+        return Pairs(__builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15));
+    };
+    auto low32 = [](Pairs a, Pairs b) { return Quads(__builtin_shufflevector(a, b, 0, 4, 1, 5)); };
+    auto high32 = [](Pairs a, Pairs b) { return Quads(__builtin_shufflevector(a, b, 2, 6, 3, 7)); };
+    auto low64 = [](Quads a, Quads b) { return Eight(__builtin_shufflevector(a, b, 0, 2)); };
+    auto high64 = [](Quads a, Quads b) { return Eight(__builtin_shufflevector(a, b, 1, 3)); };
+    // Pairs of rows 0/1, 2/3, 4/5, 6/7: columns 0..3, then 4..7.
+    const Pairs a0 = low16(rows[0], rows[1]), a1 = low16(rows[2], rows[3]);
+    const Pairs a2 = low16(rows[4], rows[5]), a3 = low16(rows[6], rows[7]);
+    const Pairs a4 = high16(rows[0], rows[1]), a5 = high16(rows[2], rows[3]);
+    const Pairs a6 = high16(rows[4], rows[5]), a7 = high16(rows[6], rows[7]);
+    // Rows 0..3 and 4..7 of two columns each: 0/1, 2/3, 4/5, 6/7.
+    const Quads b0 = low32(a0, a1), b1 = low32(a2, a3), b2 = high32(a0, a1), b3 = high32(a2, a3);
+    const Quads b4 = low32(a4, a5), b5 = low32(a6, a7), b6 = high32(a4, a5), b7 = high32(a6, a7);
+    rows[0] = low64(b0, b1);
+    rows[1] = high64(b0, b1);
+    rows[2] = low64(b2, b3);
+    rows[3] = high64(b2, b3);
+    rows[4] = low64(b4, b5);
+    rows[5] = high64(b4, b5);
+    rows[6] = low64(b6, b7);
+    rows[7] = high64(b6, b7);
+}
+
+// The steps of one band, kBand lanes each. Lane i of step t holds the pixel t - kLag * i of the
+// band's row i; steps outside a row keep their error to themselves (inside is 0 there), so that
+// nothing flows across a row's ends. below holds kLag - 1 zero steps before its first.
+// Each share is e times k/16 truncated toward zero: the bias turns the shift's rounding down
+// into rounding toward zero for a negative error. e times the weight in double precision,
+// truncated, is exactly this, since the error is a small whole number.
+template <class Lanes, class Bits>
+__attribute__((always_inline)) inline void DiffuseSteps(const int16_t* input, const int16_t* inside,
+                                                        int16_t* below, uint16_t* dark,
+                                                        size_t steps) {
+    constexpr size_t kBand = sizeof(Lanes) / sizeof(int16_t);
+    Lanes right{}, belowLeft{}, belowHere{};
+    Bits bits{};
+    for (size_t t = 0; t < steps; t += 8) {
+#pragma GCC unroll 8
+        for (size_t s = t; s < t + 8; ++s) {
+            Lanes pixel, mask, finished;
+            std::memcpy(&pixel, input + s * kBand, sizeof(Lanes));
+            std::memcpy(&mask, inside + s * kBand, sizeof(Lanes));
+            std::memcpy(&finished, below + (s - (kLag - 1)) * kBand, sizeof(Lanes));
+            Lanes fromAbove;  // each lane takes what the lane above finished, lane 0 nothing
+            if constexpr (kBand == 8) {
+                fromAbove = __builtin_shufflevector(finished, Lanes{}, 8, 0, 1, 2, 3, 4, 5, 6);
+            } else {
+                fromAbove = __builtin_shufflevector(finished, Lanes{}, 16, 0, 1, 2, 3, 4, 5, 6, 7,
+                                                    8, 9, 10, 11, 12, 13, 14);
+            }
+            const Lanes v = (pixel + (fromAbove & mask)) + right;
+            const Lanes isDark = v < 129;
+            const Lanes e = v - (~isDark & 255);
+            const Lanes bias = (e >> 15) & 15;
+            right = (((e << 3) - e) + bias) >> 4;
+            const Lanes kept = e & mask;
+            finished = belowLeft + ((((kept << 1) + kept) + bias) >> 4);
+            std::memcpy(below + s * kBand, &finished, sizeof(Lanes));
+            belowLeft = belowHere + ((((kept << 2) + kept) + bias) >> 4);
+            belowHere = (kept + bias) >> 4;
+            bits = (bits + bits) - Bits(isDark);
+        }
+        std::memcpy(dark + t / 8 * kBand, &bits, sizeof(Bits));
     }
 }
 
-// e times k/16 truncated toward zero, from the bias that turns the shift's rounding down into
-// rounding toward zero for a negative error. e times the weight in double precision, truncated,
-// is exactly this: the error is a small whole number.
-inline Lanes Share(Lanes timesK, Lanes bias) {
-    return (timesK + bias) >> 4;
+VECTOR_ENTRY void DiffuseEight(const int16_t* input, const int16_t* inside, int16_t* below,
+                               uint16_t* dark, size_t steps) {
+    using Lanes = int16_t __attribute__((vector_size(16)));
+    using Bits = uint16_t __attribute__((vector_size(16)));
+    DiffuseSteps<Lanes, Bits>(input, inside, below, dark, steps);
 }
+
+#if LARKWIRE_GREY_AVX2
+VECTOR_ENTRY __attribute__((target("avx2"))) void DiffuseSixteen(const int16_t* input,
+                                                                 const int16_t* inside,
+                                                                 int16_t* below, uint16_t* dark,
+                                                                 size_t steps) {
+    using Lanes = int16_t __attribute__((vector_size(32)));
+    using Bits = uint16_t __attribute__((vector_size(32)));
+    DiffuseSteps<Lanes, Bits>(input, inside, below, dark, steps);
+}
+#endif
 
 }  // namespace
 
@@ -194,24 +251,30 @@ class CpclDitherer {
         : width_(width),
           height_(height),
           bytesPerRow_((width + 7) / 8),
-          blocks_(bytesPerRow_ + kBand),
-          steps_(size_t{blocks_} * 8) {}
+#if LARKWIRE_GREY_AVX2
+          band_(kHasAvx2 ? 16 : 8),
+#else
+          band_(8),
+#endif
+          blocks_(bytesPerRow_ + band_),
+          steps_(size_t{blocks_} * 8) {
+    }
 
     bool allocate() {
         colours_.reset(new (std::nothrow) imaging::Colour[width_]);
-        grey_.reset(new (std::nothrow) int16_t[kBand * steps_]());
-        input_.reset(new (std::nothrow) Lanes[steps_]);
-        inside_.reset(new (std::nothrow) Lanes[steps_]);
-        below_.reset(new (std::nothrow) Lanes[kLag - 1 + steps_]());
-        dark_.reset(new (std::nothrow) Bits[blocks_]);
+        grey_.reset(new (std::nothrow) int16_t[band_ * steps_]());
+        input_.reset(new (std::nothrow) int16_t[steps_ * band_]);
+        inside_.reset(new (std::nothrow) int16_t[steps_ * band_]);
+        below_.reset(new (std::nothrow) int16_t[(kLag - 1 + steps_) * band_]());
+        dark_.reset(new (std::nothrow) uint16_t[blocks_ * band_]);
         carry_.reset(new (std::nothrow) int16_t[steps_]());
         if (!colours_ || !grey_ || !input_ || !inside_ || !below_ || !dark_ || !carry_) {
             return false;
         }
         for (size_t t = 0; t < steps_; ++t) {
-            for (uint32_t i = 0; i < kBand; ++i) {
+            for (uint32_t i = 0; i < band_; ++i) {
                 const bool inside = t >= kLag * i && t - kLag * i < width_;
-                inside_[t][i] = inside ? -1 : 0;
+                inside_[t * band_ + i] = inside ? -1 : 0;
             }
         }
         return true;
@@ -227,7 +290,7 @@ class CpclDitherer {
             GreyOfColours(colours_.get(), width_, grey);
         }
         out_[held_++] = out;
-        if (held_ == kBand || seen_ + held_ == height_) flush();
+        if (held_ == band_ || seen_ + held_ == height_) flush();
     }
 
   private:
@@ -240,47 +303,45 @@ class CpclDitherer {
         held_ = 0;
     }
 
-    // Lane i of step t holds the pixel t - kLag * i of the band's row i; steps outside a row
-    // keep their error to themselves, so that nothing flows across a row's ends.
-    VECTOR_ENTRY void diffuseBand() {
-        for (size_t t = 0; t < steps_; t += 8) {
-            Lanes block[8];
-            for (uint32_t i = 0; i < kBand; ++i) {
-                std::memcpy(&block[i], grey_.get() + i * steps_ + t, sizeof(Lanes));
-            }
-            // The band's top row takes the shares that the band above left for it.
-            Lanes carry;
-            std::memcpy(&carry, carry_.get() + t, sizeof(Lanes));
-            block[0] += carry;
-            Transpose(block);
-            std::copy_n(block, 8, input_.get() + t);
+    void diffuseBand() {
+        transpose();
+        int16_t* below = below_.get() + (kLag - 1) * band_;
+#if LARKWIRE_GREY_AVX2
+        if (band_ == 16) {
+            DiffuseSixteen(input_.get(), inside_.get(), below, dark_.get(), steps_);
+        } else {
+            DiffuseEight(input_.get(), inside_.get(), below, dark_.get(), steps_);
         }
+#else
+        DiffuseEight(input_.get(), inside_.get(), below, dark_.get(), steps_);
+#endif
+        // The last lane finished the cell (x, y + 1) at step x + 1 + kLag * (band_ - 1).
+        const int16_t* last = below + (1 + kLag * (band_ - 1)) * band_ + band_ - 1;
+        for (uint32_t x = 0; x < width_; ++x) carry_[x] = last[x * band_];
+    }
 
-        Lanes* below = below_.get() + (kLag - 1);
-        Lanes right{}, belowLeft{}, belowHere{};
-        Bits dark{};
-        for (size_t t = 0; t < steps_; t += 8) {
+    // The rows of grey values into steps of all rows, eight rows and eight steps at a time.
+    VECTOR_ENTRY void transpose() {
+        for (uint32_t group = 0; group < band_; group += 8) {
+            for (size_t t = 0; t < steps_; t += 8) {
+                Eight block[8];
 #pragma GCC unroll 8
-            for (size_t s = t; s < t + 8; ++s) {
-                const Lanes inside = inside_[s];
-                const Lanes fromAbove =
-                    __builtin_shufflevector(below[s - (kLag - 1)], Lanes{}, 8, 0, 1, 2, 3, 4, 5, 6);
-                const Lanes v = (input_[s] + (fromAbove & inside)) + right;
-                const Lanes isDark = v < 129;
-                const Lanes e = v - (~isDark & 255);
-                const Lanes bias = (e >> 15) & 15;
-                right = Share((e << 3) - e, bias);
-                const Lanes kept = e & inside;
-                below[s] = belowLeft + Share((kept << 1) + kept, bias);
-                belowLeft = belowHere + Share((kept << 2) + kept, bias);
-                belowHere = Share(kept, bias);
-                dark = (dark + dark) - Bits(isDark);
+                for (uint32_t i = 0; i < 8; ++i) {
+                    std::memcpy(&block[i], grey_.get() + (group + i) * steps_ + t, sizeof(Eight));
+                }
+                if (group == 0) {
+                    // The band's top row takes the shares that the band above left for it.
+                    Eight carry;
+                    std::memcpy(&carry, carry_.get() + t, sizeof(Eight));
+                    block[0] += carry;
+                }
+                Transpose(block);
+#pragma GCC unroll 8
+                for (uint32_t j = 0; j < 8; ++j) {
+                    std::memcpy(input_.get() + (t + j) * band_ + group, &block[j], sizeof(Eight));
+                }
             }
-            dark_[t / 8] = dark;
         }
-        // Lane kBand - 1 finished the cell (x, y + 1) at step x + 1 + kLag * (kBand - 1).
-        const Lanes* last = below + 1 + kLag * (kBand - 1);
-        for (uint32_t x = 0; x < width_; ++x) carry_[x] = last[x][kBand - 1];
     }
 
     // Row i's byte b is the low byte of lane i after block b + i: its eight steps, the first in
@@ -289,7 +350,8 @@ class CpclDitherer {
         const uint8_t pad = static_cast<uint8_t>(0xFF << (bytesPerRow_ * 8 - width_));
         for (uint32_t i = 0; i < held_; ++i) {
             uint8_t* out = out_[i];
-            for (uint32_t b = 0; b < bytesPerRow_; ++b) out[b] = uint8_t(dark_[b + i][i]);
+            const uint16_t* dark = dark_.get() + size_t{i} * band_ + i;
+            for (uint32_t b = 0; b < bytesPerRow_; ++b) out[b] = uint8_t(dark[size_t{b} * band_]);
             out[bytesPerRow_ - 1] &= pad;
         }
     }
@@ -297,6 +359,7 @@ class CpclDitherer {
     uint32_t width_;
     uint32_t height_;
     uint32_t bytesPerRow_;
+    uint32_t band_;  // rows diffused together
     uint32_t blocks_;
     size_t steps_;
     uint32_t held_ = 0;
@@ -304,17 +367,17 @@ class CpclDitherer {
     std::unique_ptr<imaging::Colour[]> colours_;
     // Row i of the band: steps_ values, the row's grey values from kLag * i on, zero around.
     std::unique_ptr<int16_t[]> grey_;
-    // The same transposed: one step of all rows.
-    std::unique_ptr<Lanes[]> input_;
+    // The same transposed: each step holds band_ values, one of each row.
+    std::unique_ptr<int16_t[]> input_;
     // Per step, all ones in the lanes whose pixel lies in its row.
-    std::unique_ptr<Lanes[]> inside_;
+    std::unique_ptr<int16_t[]> inside_;
     // Per step, the cell below each lane's pixel on the left, finished; kLag - 1 zero steps first.
-    std::unique_ptr<Lanes[]> below_;
+    std::unique_ptr<int16_t[]> below_;
     // The dark dots of each lane's last 16 steps, taken every eight steps.
-    std::unique_ptr<Bits[]> dark_;
+    std::unique_ptr<uint16_t[]> dark_;
     // What the band's last row left for the next band's top row, zero past the row's end.
     std::unique_ptr<int16_t[]> carry_;
-    std::array<uint8_t*, kBand> out_{};
+    std::array<uint8_t*, kWidestBand> out_{};
 };
 
 CpclRowReducer::CpclRowReducer() = default;
