@@ -39,6 +39,14 @@ void BM_DitherStreaming(benchmark::State& state) {
 }
 BENCHMARK(BM_DitherStreaming)->Unit(benchmark::kMillisecond);
 
+// The same on the vector unit that every processor of its kind has (SSE2 on x86).
+void BM_DitherStreamingBaseline(benchmark::State& state) {
+    larkwire::CpclUseBaselineVectors(true);
+    BM_DitherStreaming(state);
+    larkwire::CpclUseBaselineVectors(false);
+}
+BENCHMARK(BM_DitherStreamingBaseline)->Unit(benchmark::kMillisecond);
+
 void BM_GreyValues(benchmark::State& state) {
     const auto& photo = Photo();
     std::vector<int16_t> grey(kWidth);

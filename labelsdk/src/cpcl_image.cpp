@@ -16,7 +16,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define LARKWIRE_GREY_AVX2 1
+#define LARKWIRE_AVX2 1
 #endif
 
 // Windows may call the library with a stack aligned to 4 bytes only; the vector code keeps
@@ -59,20 +59,22 @@ struct GreyWeights {
 };
 const GreyWeights kGrey;
 
-#if LARKWIRE_GREY_AVX2
+#if LARKWIRE_AVX2
 // The same sums four pixels at a time, red, green and blue in the first three of every
 // kStride bytes: the same double operations in the same order give the same grey values.
 // Answers how many pixels it did; its 16-byte loads stay inside the row.
 template <uint32_t kStride>
+__m128i ChannelOfFour(char first) {
+    const char z = -1;  // a shuffle index that gives 0
+    return _mm_setr_epi8(first, z, z, z, char(first + kStride), z, z, z, char(first + 2 * kStride),
+                         z, z, z, char(first + 3 * kStride), z, z, z);
+}
+
+template <uint32_t kStride>
 VECTOR_ENTRY __attribute__((target("avx2"))) uint32_t GreyAvx2(const uint8_t* p, uint32_t width,
                                                                int16_t* grey) {
-    auto lanesOf = [](char first) {
-        const char z = -1;  // a shuffle index that gives 0
-        return _mm_setr_epi8(first, z, z, z, char(first + kStride), z, z, z,
-                             char(first + 2 * kStride), z, z, z, char(first + 3 * kStride), z, z,
-                             z);
-    };
-    const __m128i red = lanesOf(0), green = lanesOf(1), blue = lanesOf(2);
+    const __m128i red = ChannelOfFour<kStride>(0), green = ChannelOfFour<kStride>(1),
+                  blue = ChannelOfFour<kStride>(2);
     const __m256d weightRed = _mm256_set1_pd(0.29891), weightGreen = _mm256_set1_pd(0.58661),
                   weightBlue = _mm256_set1_pd(0.11448);
     const uint32_t end = kStride == 4 ? width : width > 2 ? width - 2 : 0;
@@ -93,14 +95,15 @@ VECTOR_ENTRY __attribute__((target("avx2"))) uint32_t GreyAvx2(const uint8_t* p,
 
 // Asked during static initialisation, which may come before the compiler runtime's own.
 const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool useAvx2 = kHasAvx2;
 #endif
 
 // Whole rows at a time, apart from the diffusion's chain.
 template <uint32_t kStride>
 void GreyOfPixels(const uint8_t* p, uint32_t width, int16_t* grey) {
     uint32_t x = 0;
-#if LARKWIRE_GREY_AVX2
-    if (kHasAvx2) x = GreyAvx2<kStride>(p, width, grey);
+#if LARKWIRE_AVX2
+    if (useAvx2) x = GreyAvx2<kStride>(p, width, grey);
 #endif
     for (p += x * kStride; x < width; ++x, p += kStride) grey[x] = kGrey(p[0], p[1], p[2]);
 }
@@ -113,6 +116,14 @@ void GreyOfColours(imaging::Colour* colours, uint32_t width, int16_t* grey) {
 }
 
 }  // namespace
+
+void CpclUseBaselineVectors(bool baseline) {
+#if LARKWIRE_AVX2
+    useAvx2 = kHasAvx2 && !baseline;
+#else
+    (void)baseline;
+#endif
+}
 
 void CpclGreyOfRgb(const uint8_t* pixels, uint32_t width, int16_t* grey) {
     GreyOfPixels<3>(pixels, width, grey);
@@ -150,34 +161,45 @@ using Eight = int16_t __attribute__((vector_size(16)));
 using Pairs = int32_t __attribute__((vector_size(16)));
 using Quads = int64_t __attribute__((vector_size(16)));
 
+// The interleavings of a transposition: the low or high halves of two vectors, element by
+// element.
+inline Pairs Low16(Eight a, Eight b) {
+    return Pairs(__builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11));
+}
+inline Pairs High16(Eight a, Eight b) {
+    return Pairs(__builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15));
+}
+inline Quads Low32(Pairs a, Pairs b) {
+    return Quads(__builtin_shufflevector(a, b, 0, 4, 1, 5));
+}
+inline Quads High32(Pairs a, Pairs b) {
+    return Quads(__builtin_shufflevector(a, b, 2, 6, 3, 7));
+}
+inline Eight Low64(Quads a, Quads b) {
+    return Eight(__builtin_shufflevector(a, b, 0, 2));
+}
+inline Eight High64(Quads a, Quads b) {
+    return Eight(__builtin_shufflevector(a, b, 1, 3));
+}
+
 // Turns eight rows of eight values into eight columns: rows[i][j] becomes rows[j][i].
 inline void Transpose(Eight (&rows)[8]) {
-    auto low16 = [](Eight a, Eight b) {
-        return Pairs(__builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11));
-    };
-    auto high16 = [](Eight a, Eight b) {
-        return Pairs(__builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15));
-    };
-    auto low32 = [](Pairs a, Pairs b) { return Quads(__builtin_shufflevector(a, b, 0, 4, 1, 5)); };
-    auto high32 = [](Pairs a, Pairs b) { return Quads(__builtin_shufflevector(a, b, 2, 6, 3, 7)); };
-    auto low64 = [](Quads a, Quads b) { return Eight(__builtin_shufflevector(a, b, 0, 2)); };
-    auto high64 = [](Quads a, Quads b) { return Eight(__builtin_shufflevector(a, b, 1, 3)); };
     // Pairs of rows 0/1, 2/3, 4/5, 6/7: columns 0..3, then 4..7.
-    const Pairs a0 = low16(rows[0], rows[1]), a1 = low16(rows[2], rows[3]);
-    const Pairs a2 = low16(rows[4], rows[5]), a3 = low16(rows[6], rows[7]);
-    const Pairs a4 = high16(rows[0], rows[1]), a5 = high16(rows[2], rows[3]);
-    const Pairs a6 = high16(rows[4], rows[5]), a7 = high16(rows[6], rows[7]);
+    const Pairs a0 = Low16(rows[0], rows[1]), a1 = Low16(rows[2], rows[3]);
+    const Pairs a2 = Low16(rows[4], rows[5]), a3 = Low16(rows[6], rows[7]);
+    const Pairs a4 = High16(rows[0], rows[1]), a5 = High16(rows[2], rows[3]);
+    const Pairs a6 = High16(rows[4], rows[5]), a7 = High16(rows[6], rows[7]);
     // Rows 0..3 and 4..7 of two columns each: 0/1, 2/3, 4/5, 6/7.
-    const Quads b0 = low32(a0, a1), b1 = low32(a2, a3), b2 = high32(a0, a1), b3 = high32(a2, a3);
-    const Quads b4 = low32(a4, a5), b5 = low32(a6, a7), b6 = high32(a4, a5), b7 = high32(a6, a7);
-    rows[0] = low64(b0, b1);
-    rows[1] = high64(b0, b1);
-    rows[2] = low64(b2, b3);
-    rows[3] = high64(b2, b3);
-    rows[4] = low64(b4, b5);
-    rows[5] = high64(b4, b5);
-    rows[6] = low64(b6, b7);
-    rows[7] = high64(b6, b7);
+    const Quads b0 = Low32(a0, a1), b1 = Low32(a2, a3), b2 = High32(a0, a1), b3 = High32(a2, a3);
+    const Quads b4 = Low32(a4, a5), b5 = Low32(a6, a7), b6 = High32(a4, a5), b7 = High32(a6, a7);
+    rows[0] = Low64(b0, b1);
+    rows[1] = High64(b0, b1);
+    rows[2] = Low64(b2, b3);
+    rows[3] = High64(b2, b3);
+    rows[4] = Low64(b4, b5);
+    rows[5] = High64(b4, b5);
+    rows[6] = Low64(b6, b7);
+    rows[7] = High64(b6, b7);
 }
 
 // The steps of one band, kBand lanes each. Lane i of step t holds the pixel t - kLag * i of the
@@ -230,7 +252,7 @@ VECTOR_ENTRY void DiffuseEight(const int16_t* input, const int16_t* inside, int1
     DiffuseSteps<Lanes, Bits>(input, inside, below, dark, steps);
 }
 
-#if LARKWIRE_GREY_AVX2
+#if LARKWIRE_AVX2
 VECTOR_ENTRY __attribute__((target("avx2"))) void DiffuseSixteen(const int16_t* input,
                                                                  const int16_t* inside,
                                                                  int16_t* below, uint16_t* dark,
@@ -251,8 +273,8 @@ class CpclDitherer {
         : width_(width),
           height_(height),
           bytesPerRow_((width + 7) / 8),
-#if LARKWIRE_GREY_AVX2
-          band_(kHasAvx2 ? 16 : 8),
+#if LARKWIRE_AVX2
+          band_(useAvx2 ? 16 : 8),
 #else
           band_(8),
 #endif
@@ -306,7 +328,7 @@ class CpclDitherer {
     void diffuseBand() {
         transpose();
         int16_t* below = below_.get() + (kLag - 1) * band_;
-#if LARKWIRE_GREY_AVX2
+#if LARKWIRE_AVX2
         if (band_ == 16) {
             DiffuseSixteen(input_.get(), inside_.get(), below, dark_.get(), steps_);
         } else {

@@ -60,6 +60,10 @@ class CpclRowReducer {
 // (R * 0.29891 + G * 0.58661) + B * 0.11448 in double precision, truncated.
 void CpclGreyOfRgb(const uint8_t* pixels, uint32_t width, int16_t* grey);
 
+// The conversion uses the widest vector unit the processor has; for tests, true keeps it to the
+// forms that every processor of its kind has (SSE2 on x86). Not for use while converting.
+void CpclUseBaselineVectors(bool baseline);
+
 // The two reductions applied to a whole bitmap; width and height are the bitmap's own.
 // One bit per pixel: the rows as stored, inverted when entry 1 of the colour table is white.
 void CpclCopyMonoBitmap(const imaging::Bitmap& image, uint32_t width, uint32_t height,
