@@ -60,9 +60,7 @@ struct GreyWeights {
 const GreyWeights kGrey;
 
 #if LARKWIRE_AVX2
-// The same sums four pixels at a time, red, green and blue in the first three of every
-// kStride bytes: the same double operations in the same order give the same grey values.
-// Answers how many pixels it did; its 16-byte loads stay inside the row.
+// The shuffle that takes one channel of four pixels of kStride bytes into four 32-bit lanes.
 template <uint32_t kStride>
 __m128i ChannelOfFour(char first) {
     const char z = -1;  // a shuffle index that gives 0
@@ -70,6 +68,9 @@ __m128i ChannelOfFour(char first) {
                          z, z, z, char(first + 3 * kStride), z, z, z);
 }
 
+// The same sums four pixels at a time, red, green and blue in the first three of every
+// kStride bytes: the same double operations in the same order give the same grey values.
+// Answers how many pixels it did; its 16-byte loads stay inside the row.
 template <uint32_t kStride>
 VECTOR_ENTRY __attribute__((target("avx2"))) uint32_t GreyAvx2(const uint8_t* p, uint32_t width,
                                                                int16_t* grey) {
@@ -141,10 +142,6 @@ std::pair<bool, bool> DarkEntries(imaging::Colour entry0, imaging::Colour entry1
     const bool dark0 = !clear0 && (clear1 ? entry0.blue != 255 : entry1.blue == 255);
     return {dark0, dark1};
 }
-
-}  // namespace
-
-namespace {
 
 // The diffusion runs a band of rows at once, one row in each 16-bit lane: the pixel (x, y + 1)
 // needs only the shares of (x - 1 .. x + 1, y) and of (x - 1, y + 1), so row i of the band runs
@@ -230,10 +227,12 @@ __attribute__((always_inline)) inline void DiffuseSteps(const int16_t* input, co
                                                     8, 9, 10, 11, 12, 13, 14);
             }
             const Lanes v = (pixel + (fromAbove & mask)) + right;
+            // Dark up to 128, with the error v; light above, with v - 255.
             const Lanes isDark = v < 129;
             const Lanes e = v - (~isDark & 255);
             const Lanes bias = (e >> 15) & 15;
-            right = (((e << 3) - e) + bias) >> 4;
+            right = (((e << 3) - e) + bias) >> 4;  // 7/16
+            // 3/16 to the lower left finishes that cell; 5/16 below, 1/16 to the lower right.
             const Lanes kept = e & mask;
             finished = belowLeft + ((((kept << 1) + kept) + bias) >> 4);
             std::memcpy(below + s * kBand, &finished, sizeof(Lanes));
