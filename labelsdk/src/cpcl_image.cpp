@@ -210,6 +210,8 @@ __attribute__((always_inline)) inline void DiffuseSteps(const int16_t* input, co
                                                         int16_t* below, uint16_t* dark,
                                                         size_t steps) {
     constexpr size_t kBand = sizeof(Lanes) / sizeof(int16_t);
+    // The zero steps before below, so that step s reads the cell finished kLag - 1 steps ago.
+    const int16_t* const finishedBefore = below - (kLag - 1) * kBand;
     Lanes right{}, belowLeft{}, belowHere{};
     Bits bits{};
     for (size_t t = 0; t < steps; t += 8) {
@@ -218,7 +220,7 @@ __attribute__((always_inline)) inline void DiffuseSteps(const int16_t* input, co
             Lanes pixel, mask, finished;
             std::memcpy(&pixel, input + s * kBand, sizeof(Lanes));
             std::memcpy(&mask, inside + s * kBand, sizeof(Lanes));
-            std::memcpy(&finished, below + (s - (kLag - 1)) * kBand, sizeof(Lanes));
+            std::memcpy(&finished, finishedBefore + s * kBand, sizeof(Lanes));
             Lanes fromAbove;  // each lane takes what the lane above finished, lane 0 nothing
             if constexpr (kBand == 8) {
                 fromAbove = __builtin_shufflevector(finished, Lanes{}, 8, 0, 1, 2, 3, 4, 5, 6);
