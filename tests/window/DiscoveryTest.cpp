@@ -107,8 +107,8 @@ TEST_F(Discovery, ScanClearsTheListAndTheRequestTextReachesThePrinters) {
     ASSERT_TRUE(WorkersDone());
     Scan();
     ASSERT_TRUE(WorkersDone());
-    EXPECT_EQ(Rows(), 1);  // the second scan cleared the first one's row
-    EXPECT_EQ(printers->Requests(), 2);
+    EXPECT_EQ(Rows(), 1);                // the second scan cleared the first one's row
+    EXPECT_GE(printers->Requests(), 2);  // other programs' scans may reach them too
 }
 
 TEST_F(Discovery, WifiScanTakesTheStatusWordAndTheWifiSettings) {
