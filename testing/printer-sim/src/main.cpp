@@ -1,22 +1,22 @@
 // printer-sim: simulated printers on consecutive addresses, until stopped (see kUsage).
-#include <signal.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <sstream>
 
+#include "StopRequest.h"
 #include "printersim/Options.h"
 #include "printersim/SimFleet.h"
+#include "win/Files.h"
+#include "win/Path.h"
 
 using namespace printersim;
 
 namespace {
 
 const char kUsage[] = R"(usage: printer-sim [OPTION]...
-Simulated printers on consecutive addresses, until SIGINT or SIGTERM.
+Simulated printers on consecutive addresses, until SIGINT or SIGTERM (Ctrl+C on Windows).
 
   --count N           number of printers, 0 to 250 (default 1)
   --first ADDRESS     address of the first printer (default 127.0.0.10); the others follow.
@@ -74,6 +74,12 @@ class LogWriter {
     std::exit(2);
 }
 
+std::filesystem::path ProgramFolder() {
+    std::filesystem::path folder;
+    if (win::ToNativePath(win::ExecutableFolder(), folder) != 0) Fail("cannot find my own folder");
+    return folder;
+}
+
 unsigned ParseCount(const std::string& text, unsigned limit, const char* what) {
     std::size_t used = 0;
     unsigned long value = 0;
@@ -89,7 +95,7 @@ unsigned ParseCount(const std::string& text, unsigned limit, const char* what) {
 ProgramOptions ParseArguments(int argc, char** argv) {
     ProgramOptions options;
     options.fleet.discovery = true;
-    options.files = std::filesystem::canonical("/proc/self/exe").parent_path() / "files";
+    options.files = ProgramFolder() / "files";
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (option == "--help") {
@@ -176,19 +182,13 @@ int main(int argc, char** argv) {
         options.fleet.onCommand = [&log](const LogEntry& entry) { log->Write(entry); };
     }
 
-    // Stop on SIGINT or SIGTERM, taken synchronously by this thread alone.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    StopRequest stop;
     try {
         SimFleet fleet(options.fleet, commands);
         std::cout << "printer-sim: " << fleet.Size() << " printers from " << options.fleet.first
                   << ", port " << (fleet.Size() ? fleet[0].Port() : options.fleet.port)
                   << (options.fleet.discovery ? ", answering discovery" : "") << std::endl;
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        stop.Wait();
     } catch (const std::exception& error) {
         Fail(error.what());
     }
