@@ -34,7 +34,7 @@ struct ExpectedRow {
 };
 
 void ExpectRow(const vcl::TListItem* row, const ExpectedRow& want, const String& status) {
-    ASSERT_NE(row, nullptr) << win::Utf16ToAnsi(want.ip);
+    ASSERT_NE(row, nullptr) << "no row for " << win::Utf16ToAnsi(want.ip);
     SCOPED_TRACE(win::Utf16ToAnsi(want.ip));
     EXPECT_EQ(row->Caption(), want.name);
     const String subItems[] = {want.name, want.ip,   want.mac, want.mask, want.gateway,
