@@ -87,7 +87,7 @@ class DiscoveryFixture : public WindowFixture {
     }
     // The row of the IP address, or null.
     const vcl::TListItem* RowOf(const String& ip) const {
-        for (int i = 0; i < Rows(); ++i) {
+        for (int i = 0; i < window->lvPortList->ItemCount(); ++i) {
             if (window->lvPortList->Item(i)->SubItems[1] == ip) return window->lvPortList->Item(i);
         }
         return nullptr;

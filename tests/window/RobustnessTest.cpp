@@ -230,7 +230,10 @@ TEST_F(Robustness, DISABLED_SoakOfShortPasses) {
         static_cast<long long>(residentEnd / 1024), descriptorsStart, descriptorsEnd);
     EXPECT_EQ(window->FMoniCount, passes);
     EXPECT_LE(descriptorsEnd, descriptorsStart);
-    EXPECT_LT(residentEnd - residentStart, int64_t{8} << 20);
+    // A sanitizer's quarantine keeps freed memory for a while: there only the descriptors count.
+    if (!kUnderSanitizer) {
+        EXPECT_LT(residentEnd - residentStart, int64_t{8} << 20);
+    }
 }
 
 }  // namespace
