@@ -128,9 +128,10 @@ class TfrmMain_UDP : public vcl::TForm {
     void Timer2Timer(vcl::TComponent* sender);
     void Timer4Timer(vcl::TComponent* sender);
 
-    // The WIFI settings writer, and the way out of the Ethernet writer.
+    // The WIFI settings writer, and the way out of the Ethernet writer (monitoring off again
+    // when it was on as the click began).
     void SetWiFIParam();
-    void Button1Leave();
+    void Button1Leave(bool wasMoni);
 
     void WndProc(vcl::TMessage& message) override;
 
