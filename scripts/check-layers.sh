@@ -9,8 +9,9 @@ pending=(
   tests/imaging/DecodeTest.cpp tests/imaging/ImageFiles.cpp
   tests/printer/SimulatorTest.cpp
 )
-# libFuzzer targets and benchmarks are built on Linux only.
-linux_only=(':!fuzz/' ':!bench/')
+# libFuzzer targets and benchmarks are built on Linux only, and so is the test of the real
+# network path, which needs Linux's network namespaces.
+linux_only=(':!fuzz/' ':!bench/' ':!tests/window/RealSegmentTest.cpp')
 sources=('*.c' '*.cpp' '*.h' '*.hpp')
 excluded=("${linux_only[@]}")
 for file in "${pending[@]}"; do excluded+=(":!$file"); done

@@ -2,8 +2,7 @@
 // read event, and waits that keep the window handling its messages.
 #pragma once
 
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,14 +11,15 @@
 #include "mdlFunction.h"
 #include "printersim/Addresses.h"
 #include "printersim/SimFleet.h"
+#include "testsupport/System.h"
 
 class DiscoveryFixture : public WindowFixture {
   protected:
     // Discovery stays on loopback even when the test program runs outside CTest; only inside a
     // network namespace of a test may it go without the hook.
     DiscoveryFixture() {
-        if (!printersim::InOwnNetworkNamespace())
-            setenv("BRAMBLEWAY_BROADCAST_ADDR", "127.255.255.255", 0);
+        if (!printersim::InOwnNetworkNamespace() && !std::getenv("BRAMBLEWAY_BROADCAST_ADDR"))
+            testsupport::SetEnv("BRAMBLEWAY_BROADCAST_ADDR", "127.255.255.255");
     }
 
     static printersim::CommandTable Commands() {

@@ -1,11 +1,9 @@
 // Discovery and monitoring under load and abuse: a flood of datagrams, many workers and passes
 // at once on the one link, and thousands of passes in a row (soak).
-#include <dirent.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -25,20 +23,24 @@ constexpr bool kUnderSanitizer = true;
 constexpr bool kUnderSanitizer = false;
 #endif
 
+// From the process's status file, in kB, so that no page size is needed.
 int64_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    int64_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        int64_t kilobytes = 0;
+        if (key == "VmRSS:" && status >> kilobytes) return kilobytes * 1024;
+    }
+    return 0;
 }
 
 int OpenDescriptors() {
+    std::error_code error;
     int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr) ++count;
-        closedir(dir);
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+         it.increment(error)) {
+        ++count;
     }
-    return count - 3;  // ".", ".." and the directory's own descriptor
+    return count - 1;  // the iterator's own descriptor
 }
 
 // The kinds of bad datagrams the flood mixes.
