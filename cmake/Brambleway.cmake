@@ -28,18 +28,29 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
-# brambleway_add_gtest(NAME SOURCES ... LIBS ... [LABELS label] [RESOURCE_LOCK name])
+# The window toolkit's backend for a check program: the headless one unless VCL_BACKEND names
+# another (qt).
+function(brambleway_link_vcl_backend target backend)
+  if(NOT backend)
+    set(backend headless)
+  endif()
+  target_link_libraries(${target} PRIVATE platform_vcl_${backend})
+endfunction()
+
+# brambleway_add_gtest(NAME SOURCES ... LIBS ... [LABELS label] [RESOURCE_LOCK name]
+#                      [VCL_BACKEND qt])
 # One GoogleTest executable; every test in it becomes a CTest test, and CTest runs them as
 # separate processes in parallel. Tests that need a fixed port (such as the discovery port)
 # name it in RESOURCE_LOCK so that CTest never runs two of them at once.
 function(brambleway_add_gtest name)
-  cmake_parse_arguments(ARG "" "LABELS;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABELS;RESOURCE_LOCK;VCL_BACKEND" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET GTest::gtest)
     find_package(GTest REQUIRED)
   endif()
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  brambleway_link_vcl_backend(${name} "${ARG_VCL_BACKEND}")
   brambleway_warnings(${name})
   # The discovered tests' properties pass through a generated script that splits every list,
   # so each property here holds exactly one value: one label, one lock.
@@ -70,6 +81,7 @@ function(brambleway_add_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  brambleway_link_vcl_backend(${name} "")
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.05)
   set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 600
     ENVIRONMENT "BRAMBLEWAY_BROADCAST_ADDR=127.255.255.255")
@@ -83,6 +95,7 @@ function(brambleway_add_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  brambleway_link_vcl_backend(${name} "")
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   file(MAKE_DIRECTORY ${scratch})

@@ -32,6 +32,14 @@ String Digits(unsigned value, size_t width) {
 
 Exception::Exception(String message) : message_(std::move(message)), utf8_(Utf8(message_)) {}
 
+String Trim(const String& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && text[first] <= u' ') ++first;
+    while (last > first && text[last - 1] <= u' ') --last;
+    return text.substr(first, last - first);
+}
+
 int StrToInt(const String& text) {
     const auto invalid = [&] {
         return EConvertError(u"'" + text + u"' is not a valid integer value");

@@ -5,7 +5,10 @@
 #include "TempFolder.h"
 #include "mdlFunction.h"
 #include "mdlGlobal.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
 #include "win/ManualClock.h"
 
@@ -119,37 +122,53 @@ TEST(InitPathsTest, FoldersOfTheExecutable) {
     EXPECT_EQ(CmdListPrefix, u"CommandList_");
 }
 
+// One control of every kind the routine knows, plus the memo and a timer that keep their fonts.
 class ApplyFormFontTest : public ::testing::Test {
   protected:
+    struct Row {
+        const char* kind;
+        vcl::TControl* control;
+        bool takesFormFont;
+    };
+
     ApplyFormFontTest() {
-        for (vcl::TControl* control :
-             std::initializer_list<vcl::TControl*>{&form, panel, radioGroup, memo}) {
-            control->Font = {u"Own", 12, 0};
-        }
+        using namespace vcl;
+        rows = {
+            {"TLabel", new TLabel(&form), true},
+            {"TButton", new TButton(&form), true},
+            {"TListView", new TListView(&form), true},
+            {"TGroupBox", new TGroupBox(&form), true},
+            {"TEdit", new TEdit(&form), true},
+            {"TPageControl", new TPageControl(&form), true},
+            {"TRadioButton", new TRadioButton(&form), true},
+            {"TCheckBox", new TCheckBox(&form), true},
+            {"TComboBox", new TComboBox(&form), true},
+            {"TRichEdit", new TRichEdit(&form), true},
+            {"TRadioGroup", new TRadioGroup(&form), true},
+            {"TPanel", new TPanel(&form), true},
+            {"TMemo", new TMemo(&form), false},
+        };
+        form.SetFont(own);
+        for (const Row& row : rows) row.control->SetFont(own);
+        new vcl::TTimer(&form);
         FontName = u"SimSun";
         FontSize = u"9";
         FontCharset = u"134";
     }
     ~ApplyFormFontTest() override { FontName = FontSize = FontCharset = u""; }
 
+    const vcl::TFont own{u"Own", 12, 0};
     vcl::TForm form{nullptr};
-    vcl::TPanel* panel = new vcl::TPanel(&form);
-    vcl::TRadioGroup* radioGroup = new vcl::TRadioGroup(&form);
-    vcl::TMemo* memo = new vcl::TMemo(&form);
-    vcl::TComponent* timer = new vcl::TComponent(&form);
+    std::vector<Row> rows;
 };
 
-bool operator==(const vcl::TFont& a, const vcl::TFont& b) {
-    return a.Name == b.Name && a.Size == b.Size && a.Charset == b.Charset;
-}
-
-TEST_F(ApplyFormFontTest, FormAndItsControlsButNoMemo) {
+TEST_F(ApplyFormFontTest, FormAndEveryKindButTheMemo) {
     ApplyFormFont(form);
     const vcl::TFont applied{u"SimSun", 9, 134};
-    EXPECT_TRUE(form.Font == applied);
-    EXPECT_TRUE(panel->Font == applied);
-    EXPECT_TRUE(radioGroup->Font == applied);
-    EXPECT_TRUE(memo->Font == (vcl::TFont{u"Own", 12, 0}));
+    EXPECT_TRUE(form.Font() == applied);
+    for (const Row& row : rows) {
+        EXPECT_TRUE(row.control->Font() == (row.takesFormFont ? applied : own)) << row.kind;
+    }
 }
 
 TEST_F(ApplyFormFontTest, NoDecimalSizeOrCharsetRaisesAndLeavesTheRest) {
@@ -157,14 +176,14 @@ TEST_F(ApplyFormFontTest, NoDecimalSizeOrCharsetRaisesAndLeavesTheRest) {
         FontSize = u"9";
         FontCharset = bad;
         EXPECT_THROW(ApplyFormFont(form), vcl::EConvertError);
-        EXPECT_EQ(form.Font.Size, 9);
-        EXPECT_TRUE(panel->Font == (vcl::TFont{u"Own", 12, 0}));
+        EXPECT_EQ(form.Font().Size, 9);
+        for (const Row& row : rows) EXPECT_TRUE(row.control->Font() == own) << row.kind;
     }
     FontSize = u"";
-    form.Font = {u"Own", 12, 0};
+    form.SetFont(own);
     EXPECT_THROW(ApplyFormFont(form), vcl::EConvertError);
-    EXPECT_EQ(form.Font.Name, u"SimSun");
-    EXPECT_EQ(form.Font.Size, 12);
+    EXPECT_EQ(form.Font().Name, u"SimSun");
+    EXPECT_EQ(form.Font().Size, 12);
 }
 
 using Sleeps = std::vector<uint32_t>;

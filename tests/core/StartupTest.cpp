@@ -9,7 +9,9 @@ namespace {
 
 class StartupTest : public ::testing::Test {
   protected:
-    StartupTest() : driveRoot_("BRAMBLEWAY_DRIVE_ROOT", (folder.Path() / "drive").string()) {
+    StartupTest()
+        : driveRoot_("BRAMBLEWAY_DRIVE_ROOT", (folder.Path() / "drive").string()),
+          platform_("QT_QPA_PLATFORM", "offscreen") {
         std::filesystem::create_directories(folder.Path() / "drive");
         std::filesystem::copy_file(BRAMBLEWAY_PROGRAM, program());
         // Windows loads a program's DLLs from beside it.
@@ -23,7 +25,8 @@ class StartupTest : public ::testing::Test {
     std::filesystem::path program() const {
         return folder.Path() / std::filesystem::path(BRAMBLEWAY_PROGRAM).filename();
     }
-    // The exit code; the error stream goes to the file "stderr.txt".
+    // The exit code; the error stream goes to the file "stderr.txt". The window runs on the
+    // offscreen platform, whose message boxes go to the error stream.
     int Run() { return testsupport::RunProgram(program(), {}, folder.Path() / "stderr.txt"); }
     std::string Errors() const { return TempFolder::Read(folder.Path() / "stderr.txt"); }
 
@@ -31,6 +34,7 @@ class StartupTest : public ::testing::Test {
 
   private:
     ScopedEnv driveRoot_;
+    ScopedEnv platform_;
 };
 
 TEST_F(StartupTest, NoFilesFolderEndsTheStartWithAnError) {

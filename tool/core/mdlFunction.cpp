@@ -4,8 +4,11 @@
 #include <string_view>
 
 #include "mdlGlobal.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/IniFiles.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/SysUtils.h"
 #include "win/CodePage.h"
 #include "win/Files.h"
@@ -35,10 +38,16 @@ bool TakesFormFont(const vcl::TComponent& component) {
                    TCheckBox, TComboBox, TRichEdit, TRadioGroup, TPanel>(component);
 }
 
-void ApplyFont(vcl::TFont& font) {
+// Each part is set as soon as it is known, so that a text that does not convert leaves the
+// parts before it applied.
+void ApplyFont(vcl::TControl& control) {
+    vcl::TFont font = control.Font();
     font.Name = FontName;
+    control.SetFont(font);
     font.Size = vcl::StrToInt(FontSize);
+    control.SetFont(font);
     font.Charset = vcl::StrToInt(FontCharset);
+    control.SetFont(font);
 }
 
 }  // namespace
@@ -50,10 +59,10 @@ void InitPaths() {
 }
 
 void ApplyFormFont(vcl::TForm& form) {
-    ApplyFont(form.Font);
+    ApplyFont(form);
     for (vcl::TComponent* component : form.Components()) {
         if (!TakesFormFont(*component)) continue;
-        ApplyFont(static_cast<vcl::TControl&>(*component).Font);
+        ApplyFont(static_cast<vcl::TControl&>(*component));
     }
 }
 

@@ -33,11 +33,26 @@ class EFCreateError : public Exception {
     using Exception::Exception;
 };
 
+// A file that cannot be opened for reading.
+class EFOpenError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// A picture file whose content is not what its kind needs.
+class EInvalidGraphic : public Exception {
+  public:
+    using Exception::Exception;
+};
+
 // A file that cannot be opened, read or written.
 class EInOutError : public Exception {
   public:
     using Exception::Exception;
 };
+
+// The text without the blanks and control characters (up to ' ') at its start and end.
+String Trim(const String& text);
 
 // The decimal integer of the text (optional sign, no blanks); EConvertError otherwise.
 int StrToInt(const String& text);

@@ -5,48 +5,27 @@
 #include <thread>
 #include <vector>
 
+#include "headless/HeadlessBackend.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 
 namespace {
 
-// Waits on the application's queue like the headless backend and keeps the errors shown.
-class RecordingBackend : public vcl::Backend {
-  public:
-    explicit RecordingBackend(std::vector<String>& errors) : errors_(errors) {}
-    void Initialize(vcl::TApplication&) override {}
-    void Run(vcl::TApplication& application) override {
-        while (!application.Terminated()) {
-            application.WaitForMessages();
-            application.ProcessMessages();
-        }
-    }
-    void Wake() override {}
-    void ShowError(const String& text) override { errors_.push_back(text); }
-
-  private:
-    std::vector<String>& errors_;
-};
-
 class ApplicationTest : public ::testing::Test {
   protected:
     ApplicationTest() {
-        previous_ = app->SetBackend(std::make_unique<RecordingBackend>(errors));
         app->Initialize();
+        headless().ClearRecords();
     }
-    ~ApplicationTest() override {
-        app->SetMainForm(nullptr);
-        app->SetBackend(std::move(previous_));
-    }
+    ~ApplicationTest() override { app->SetMainForm(nullptr); }
+    static vcl::headless::HeadlessBackend& headless() { return vcl::headless::Current(); }
     // The loop only asks whether a main form is set.
     void SetSomeMainForm() { app->SetMainForm(&form_); }
 
     vcl::TApplication* const app = vcl::Application;
-    std::vector<String> errors;
 
   private:
-    std::unique_ptr<vcl::Backend> previous_;
     vcl::TForm form_{nullptr};
 };
 
@@ -93,7 +72,8 @@ TEST_F(ApplicationTest, EscapingErrorsGoToTheErrorDisplayAndTheQueueGoesOn) {
     app->Post([] { throw std::runtime_error("plain"); });
     app->Post([&] { after = true; });
     app->ProcessMessages();
-    EXPECT_EQ(errors, (std::vector<String>{u"'x' is not a valid integer value", u"plain"}));
+    EXPECT_EQ(headless().Errors(),
+              (std::vector<String>{u"'x' is not a valid integer value", u"plain"}));
     EXPECT_TRUE(after);
 }
 
@@ -127,6 +107,13 @@ TEST(StrToIntTest, Cases) {
     for (const String bad : {u"", u"-", u" 9", u"9 ", u"2147483648", u"1e3", u"0x10"}) {
         EXPECT_THROW(vcl::StrToInt(bad), vcl::EConvertError);
     }
+}
+
+TEST(TrimTest, Cases) {
+    EXPECT_EQ(vcl::Trim(u" \t12\r\n"), u"12");
+    EXPECT_EQ(vcl::Trim(u"a b"), u"a b");
+    EXPECT_EQ(vcl::Trim(u" \x01 "), u"");
+    EXPECT_EQ(vcl::Trim(u"\u3000x"), u"\u3000x");  // only up to ' '
 }
 
 TEST(FormatDateTimeTest, Patterns) {
