@@ -12,7 +12,8 @@ fi
 apt_get() { apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 export DEBIAN_FRONTEND=noninteractive
 apt_get update -q
-# Qt 6 Widgets for the window, Xvfb and a CJK font for the window's tests and the Chinese texts.
+# Qt 6 Widgets for the window; Xvfb, xdotool, ImageMagick and a CJK font for the tests that run
+# the window and for the Chinese texts.
 apt_get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config git ca-certificates \
   clang libclang-rt-14-dev \

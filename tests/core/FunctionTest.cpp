@@ -61,6 +61,7 @@ TEST(ReadTextLinesTest, KeepsNonBlankLinesAsRead) {
     EXPECT_EQ(lines("5\r\n\r\n   \r\n 7 \r\n"), (Pieces{u"5", u" 7 "}));
     EXPECT_EQ(lines("5\r\t\x01\r7"), (Pieces{u"5", u"7"}));  // CR alone, no final line end
     EXPECT_EQ(lines("a\nb\n"), (Pieces{u"a", u"b"}));
+    EXPECT_EQ(ReadTextLines(folder.Text("view.txt"), 1), Pieces{u"a"});
     EXPECT_EQ(lines(""), Pieces{});
     EXPECT_EQ(ReadTextLines(folder.Text("missing.txt")), Pieces{});
     EXPECT_EQ(ReadTextLines(folder.Text("")), Pieces{});  // a folder

@@ -79,13 +79,13 @@ void LoadMessageTexts() {
     ErrWriteData = ReadIniText(LangFileName, LangID, u"_Err_WriteData");
 }
 
-std::vector<String> ReadTextLines(const String& path) {
+std::vector<String> ReadTextLines(const String& path, size_t maxLines) {
     std::vector<String> lines;
     std::string content;
     win::ReadWholeFile(path, content);  // on an error, what was read so far
     const std::string_view text = content;
     size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size() && lines.size() < maxLines) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(start, end - start);

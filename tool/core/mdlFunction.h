@@ -1,6 +1,7 @@
 // Helper routines that every unit of the tool uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,8 +26,9 @@ String ReadIniText(const String& fileName, const String& section, const String& 
 void LoadMessageTexts();
 
 // The lines of a text file in the system code page that hold more than blanks and control
-// characters, as they were read. A missing or unreadable file gives the lines read so far.
-std::vector<String> ReadTextLines(const String& path);
+// characters, as they were read, at most maxLines of them. A missing or unreadable file gives
+// the lines read so far.
+std::vector<String> ReadTextLines(const String& path, size_t maxLines = SIZE_MAX);
 
 // The pieces of the text between the occurrences of the delimiter, left to right; always one
 // piece more than there are occurrences.

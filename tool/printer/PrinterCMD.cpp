@@ -34,7 +34,10 @@ int32_t WriteText(const AnsiString& frame) {
 
 bool ConnectPrinterAt(const String& portAddress) {
     if (HoldsLinkTurn()) return true;
-    TakeLinkTurn();
+    if (!TakeLinkTurn()) {
+        // Not this user's link: LastResult and PortOpened stay the holder's.
+        return false;
+    }
     CreatePrinterModule(kModelName);
     LastResult = OpenPrinterPort(portAddress);
     if (LastResult != 0) {

@@ -20,17 +20,18 @@ extern const AnsiString ParamWifiGateway;
 extern const AnsiString ParamWifiDhcp;
 extern const AnsiString ParamWifiNetmask;
 
-// Opens the link to the port address for the calling thread. A thread that already holds the
-// link gets true at once. While another thread holds it, this waits for its turn: a worker
-// sleeps, the main thread waits in DelayMs steps that keep the window handling messages.
-// False when the printer cannot be reached; the library's code is then in LastResult.
+// Opens the link to the port address for the caller (a thread; on the main thread, a handler
+// level, PrinterLinkTurn.h). A caller that already holds the link gets true at once. While
+// another user holds it, this waits for its turn: a worker sleeps, the main thread waits in
+// DelayMs steps that keep the window handling messages. False when the printer cannot be
+// reached (the library's code is then in LastResult), and at once for a handler nested in the
+// holder's own wait (the holder's state stays as it is).
 bool ConnectPrinterAt(const String& portAddress);
 
 // ConnectPrinterAt(SelPortAddr).
 bool ConnectPrinter();
 
-// Closes the calling thread's link and ends its turn; does nothing when the calling thread
-// holds no link.
+// Closes the caller's link and ends its turn; does nothing when the caller holds no link.
 void DisconnectPrinter();
 
 // prefix + "setval " + name + " " + quoted value with A..Z made small + CR LF; 0 when the

@@ -9,8 +9,8 @@
 
 void* PrinterHandle = nullptr;
 
-// Every call goes over the caller's own link only: a thread that does not hold the link's turn is
-// answered as if no handle existed, and another thread's handle stays untouched.
+// Every call goes over the caller's own link only: a caller that does not hold the link's turn is
+// answered as if no handle existed, and another user's handle stays untouched.
 
 int32_t CreatePrinterModule(const String& modelName) {
     if (!HoldsLinkTurn()) return kNoPrinterHandle;

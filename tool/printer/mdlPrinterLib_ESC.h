@@ -11,7 +11,7 @@
 extern void* PrinterHandle;
 
 // The result OpenPrinterPort gives without calling the library when no handle exists; every
-// wrapper gives it to a thread that does not hold the link's turn.
+// wrapper gives it to a caller that does not hold the link's turn.
 constexpr int32_t kNoPrinterHandle = -6;
 
 int32_t CreatePrinterModule(const String& modelName);
@@ -27,8 +27,8 @@ int32_t ReadPrinterDataEOF(uint8_t* buffer, int32_t offset, int32_t capacity, ui
 // the character of the same code (128..255 become U+0080..U+00FF).
 String PrinterBytesToText(const uint8_t* bytes, int32_t count, std::size_t size);
 
-// Stores the code in LastResult when the calling thread holds the link, and returns it. LastResult
-// is the holder's own: a thread without the link must neither race on it nor overwrite it.
+// Stores the code in LastResult when the caller holds the link, and returns it. LastResult
+// is the holder's own: a caller without the link must neither race on it nor overwrite it.
 int32_t RecordResult(int32_t code);
 
 // One text answer that ends with a zero byte: each byte but 0 becomes the character of the same

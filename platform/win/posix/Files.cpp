@@ -59,6 +59,21 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Writes the bytes to the file, created when missing; `mode` adds O_APPEND or O_TRUNC.
+bool WriteToFile(const String& path, const std::string& bytes, int mode) {
+    std::filesystem::path native;
+    if (!Native(path, native)) return false;
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
+    if (fd < 0) return Fail(errno, native);
+    bool ok = WriteAll(fd, bytes);
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    return ok || Fail(error, native);
+}
+
 }  // namespace
 
 const String PathDelim = u"/";
@@ -102,17 +117,11 @@ bool CreateEmptyFileIfMissing(const String& path) {
 }
 
 bool AppendToFile(const String& path, const std::string& bytes) {
-    std::filesystem::path native;
-    if (!Native(path, native)) return false;
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(errno, native);
-    bool ok = WriteAll(fd, bytes);
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    return ok || Fail(error, native);
+    return WriteToFile(path, bytes, O_APPEND);
+}
+
+bool WriteWholeFile(const String& path, const std::string& bytes) {
+    return WriteToFile(path, bytes, O_TRUNC);
 }
 
 bool ReadWholeFile(const String& path, std::string& content) {

@@ -56,6 +56,21 @@ bool CloseAndAnswer(HANDLE file, bool ok) {
     return ok && closed;
 }
 
+// Writes the bytes to the file opened with the access and disposition, in chunks.
+bool WriteToFile(const String& path, const std::string& bytes, DWORD access, DWORD disposition) {
+    const HANDLE file = Open(path, access, disposition);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    size_t written = 0;
+    bool ok = true;
+    while (ok && written < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
+        DWORD done = 0;
+        ok = ::WriteFile(file, bytes.data() + written, chunk, &done, nullptr) != 0 && done > 0;
+        written += done;
+    }
+    return CloseAndAnswer(file, ok);
+}
+
 }  // namespace
 
 const String PathDelim = u"\\";
@@ -105,17 +120,11 @@ bool CreateEmptyFileIfMissing(const String& path) {
 }
 
 bool AppendToFile(const String& path, const std::string& bytes) {
-    const HANDLE file = Open(path, FILE_APPEND_DATA, OPEN_ALWAYS);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    size_t written = 0;
-    bool ok = true;
-    while (ok && written < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
-        DWORD done = 0;
-        ok = ::WriteFile(file, bytes.data() + written, chunk, &done, nullptr) != 0 && done > 0;
-        written += done;
-    }
-    return CloseAndAnswer(file, ok);
+    return WriteToFile(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
+}
+
+bool WriteWholeFile(const String& path, const std::string& bytes) {
+    return WriteToFile(path, bytes, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
 bool ReadWholeFile(const String& path, std::string& content) {

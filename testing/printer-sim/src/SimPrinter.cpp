@@ -260,8 +260,9 @@ Bytes SimPrinter::Respond(const Message& message, bool& expectBlock) {
     PrinterSettings& s = settings_;
     switch (message.kind) {
         case Message::Kind::kStatus:
-            if (message.value >= 1 && message.value <= 4) return {s.status[message.value - 1]};
-            return {};
+            if (message.value < 1 || message.value > 4) return {};
+            if (s.silentQueries & (1u << (message.value - 1))) return {};
+            return {s.status[message.value - 1]};
         case Message::Kind::kCommand:
             if (message.name == kGetName) {
                 Bytes name = ToBytes("_" + s.model);

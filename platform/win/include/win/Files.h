@@ -37,6 +37,9 @@ bool CreateEmptyFileIfMissing(const String& path);
 // Appends bytes to a file, created when missing; the file is closed again before returning.
 bool AppendToFile(const String& path, const std::string& bytes);
 
+// Creates the file or empties an existing one, and writes the bytes; closed before returning.
+bool WriteWholeFile(const String& path, const std::string& bytes);
+
 // Reads a whole regular file. On a read error mid-way, `content` holds what was read.
 bool ReadWholeFile(const String& path, std::string& content);
 

@@ -49,6 +49,7 @@ struct PrinterSettings {
     NetMode mode = NetMode::kEthernet;
     std::string statusWord = "ready";  // discovery reply: "ready", "warning" or "error"
     std::array<uint8_t, 4> status{};   // the answers to status queries 1 to 4
+    uint8_t silentQueries = 0;         // bit n - 1 set: status query n goes unanswered
     // Text parameters read with "getval" and written with "setval", by name without quotes.
     std::map<std::string, std::string> values{{"wifi_mode", "1"},
                                               {"wifi_dhcp", "disable"},
