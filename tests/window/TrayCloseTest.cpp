@@ -81,13 +81,13 @@ TEST_F(TrayAndClose, MinimiseHidesAndTheIconBringsItBack) {
     input::Minimize(*window);
     EXPECT_FALSE(window->Visible());
     CmdSetName = u"KOVA";
-    ASSERT_TRUE(Backend().ClickTrayIcon(1, WM_LBUTTONDOWN));
+    ASSERT_TRUE(Backend().ClickTrayIcon(1, kWmLButtonDown));
     EXPECT_TRUE(window->Visible());
     EXPECT_EQ(CmdSetName, u"ESC");  // the show sequence ran again
     EXPECT_EQ(Backend().TrayIcons().size(), 1u);
     // Other mouse messages do nothing.
     window->Hide();
-    ASSERT_TRUE(Backend().ClickTrayIcon(1, WM_LBUTTONUP));
+    ASSERT_TRUE(Backend().ClickTrayIcon(1, kWmLButtonUp));
     EXPECT_FALSE(window->Visible());
     EXPECT_TRUE(Backend().Menus().empty());
 }
@@ -106,16 +106,16 @@ TEST_F(TrayAndClose, RightClickOpensTheMenuAtTheCursor) {
     window->Hide();
     Backend().SetCursorPos({1500, 1000});
     Backend().ChooseMenuItem(window->N1);
-    ASSERT_TRUE(Backend().ClickTrayIcon(1, WM_RBUTTONDOWN));
+    ASSERT_TRUE(Backend().ClickTrayIcon(1, kWmRButtonDown));
     ASSERT_EQ(Backend().Menus().size(), 1u);
     EXPECT_EQ(Backend().Menus()[0].Menu, window->PopupMenu1);
     EXPECT_EQ(Backend().Menus()[0].At.X, 1500);
     EXPECT_EQ(Backend().Menus()[0].At.Y, 1000);
     EXPECT_TRUE(window->Visible());  // "打开"
     // "退出" runs the close sequence.
-    Backend().AnswerMessageBox(IDCANCEL);
+    Backend().AnswerMessageBox(kIdCancel);
     Backend().ChooseMenuItem(window->N2);
-    ASSERT_TRUE(Backend().ClickTrayIcon(1, WM_RBUTTONDOWN));
+    ASSERT_TRUE(Backend().ClickTrayIcon(1, kWmRButtonDown));
     ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
     EXPECT_EQ(Backend().MessageBoxes()[0].Request.Text, MsgIsQuit);
 }
@@ -123,7 +123,7 @@ TEST_F(TrayAndClose, RightClickOpensTheMenuAtTheCursor) {
 TEST_F(TrayAndClose, CloseAnsweredOkWritesTheViewAndRemovesTheIcon) {
     CreateAndShow();
     input::EditText(*window->Edit1, u" 12");
-    Backend().AnswerMessageBox(IDOK);
+    Backend().AnswerMessageBox(kIdOk);
     input::Click(*window->Button5);
     ASSERT_EQ(Backend().MessageBoxes().size(), 1u);
     const TMessageBoxRequest& box = Backend().MessageBoxes()[0].Request;
@@ -145,7 +145,7 @@ TEST_F(TrayAndClose, CloseWritesEveryRow) {
     AddRow(u"a,b", {u"QN58B", u"127.0.10.2", u"", u"", u"", u"9100", u"OFF", u"x"});
     AddRow(u"打印", {u"M"});
     input::Click(*window->CheckBox2);
-    Backend().AnswerMessageBox(IDOK);
+    Backend().AnswerMessageBox(kIdOk);
     window->Close();
     EXPECT_EQ(SavedView(),
               "30\r\n1\r\n"
@@ -158,7 +158,7 @@ TEST_F(TrayAndClose, CloseCancelledLeavesMonitoringOffAndTheBoxTicked) {
     CreateAndShow();
     input::EditText(*window->Edit1, u"12");
     input::Click(*window->CheckBox2);
-    Backend().AnswerMessageBox(IDCANCEL);
+    Backend().AnswerMessageBox(kIdCancel);
     input::CloseButton(*window);
     EXPECT_TRUE(window->Visible());
     EXPECT_FALSE(Application->Terminated());
@@ -176,7 +176,7 @@ TEST_F(TrayAndClose, CloseCancelledLeavesMonitoringOffAndTheBoxTicked) {
 TEST_F(TrayAndClose, CloseWhenTheViewCannotBeWritten) {
     CreateAndShow();
     std::filesystem::create_directory(FilePath("PrinterView.txt"));
-    Backend().AnswerMessageBox(IDOK);
+    Backend().AnswerMessageBox(kIdOk);
     input::Click(*window->Button5);
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find(u"PrinterView.txt"), String::npos);
@@ -186,7 +186,7 @@ TEST_F(TrayAndClose, CloseWhenTheViewCannotBeWritten) {
     EXPECT_FALSE(window->Timer1->Enabled());
     // A later close asks again.
     std::filesystem::remove(FilePath("PrinterView.txt"));
-    Backend().AnswerMessageBox(IDOK);
+    Backend().AnswerMessageBox(kIdOk);
     input::Click(*window->Button5);
     EXPECT_EQ(Backend().MessageBoxes().size(), 2u);
     EXPECT_TRUE(Application->Terminated());
@@ -203,7 +203,7 @@ TEST_F(TrayAndClose, CloseWaitsForTheMonitoringPass) {
         fileBeforeIdle = SavedViewExists();
         MoniIdle = -1;
     });
-    Backend().AnswerMessageBox(IDOK);
+    Backend().AnswerMessageBox(kIdOk);
     input::Click(*window->Button5);
     pass.join();
     EXPECT_FALSE(fileBeforeIdle);

@@ -14,7 +14,7 @@ using namespace vcl;
 
 constexpr uint32_t kTrayRecordSize = 936;  // the record with a tip of 128 characters
 constexpr uint32_t kTrayIconId = 1;
-constexpr unsigned kQuestionFlags = MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TOPMOST;
+constexpr unsigned kQuestionFlags = kMbOkCancel | kMbIconQuestion | kMbDefButton2 | kMbTopMost;
 constexpr uint32_t kMoniWaitStepMs = 100;
 constexpr uint32_t kBeforeIconRemovalMs = 500;
 constexpr int kSavedSubItems = 7;
@@ -56,36 +56,36 @@ void TfrmMain_UDP::AddTrayIcon() {
     TrayIconData.cbSize = kTrayRecordSize;
     TrayIconData.Wnd = this;
     TrayIconData.uID = kTrayIconId;
-    TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    TrayIconData.uCallbackMessage = WM_TRAYMSG;
+    TrayIconData.uFlags = kNifMessage | kNifIcon | kNifTip;
+    TrayIconData.uCallbackMessage = kWmTrayMsg;
     TrayIconData.Icon = &Application->Icon;
     const String& tip = Caption();
     const size_t length = std::min(tip.size(), std::size(TrayIconData.szTip) - 1);
     std::copy_n(tip.begin(), length, TrayIconData.szTip);
     // Already there on a later showing: the call then changes nothing.
-    Shell_NotifyIcon(NIM_ADD, TrayIconData);
+    ShellNotifyIcon(kNimAdd, TrayIconData);
 }
 
 void TfrmMain_UDP::WMSysCommand(TMessage& message) {
     // Hidden, not minimised: the icon is the way back (without a notification area the
     // toolkit minimises the window instead).
-    if (message.WParam == SC_MINIMIZE) {
+    if (message.WParam == kScMinimize) {
         Hide();
         return;
     }
-    DefWindowProc(message);
+    DefaultHandler(message);
 }
 
 void TfrmMain_UDP::FormResize(TComponent*) {
-    if (WindowState() == TWindowState::wsMinimized) Application->SetWindowExStyle(WS_EX_TOOLWINDOW);
+    if (WindowState() == TWindowState::wsMinimized) Application->SetWindowExStyle(kWsExToolWindow);
 }
 
 void TfrmMain_UDP::WMTrayMsg(TMessage& message) {
     switch (message.LParam) {
-        case WM_LBUTTONDOWN:
+        case kWmLButtonDown:
             Show();  // from hidden, this runs the show sequence again
             return;
-        case WM_RBUTTONDOWN: {
+        case kWmRButtonDown: {
             BringToFront();
             const TPoint at = Screen->CursorPos();
             PopupMenu1->Popup(at.X, at.Y);
@@ -114,12 +114,12 @@ void TfrmMain_UDP::Button5Click(TComponent*) {
 void TfrmMain_UDP::FormCloseQuery(TComponent*, bool& canClose) {
     canClose = false;
     SetMoni(false);
-    if (Application->MessageBox(MsgIsQuit, MsgTitleWarn, kQuestionFlags) != IDOK) return;
+    if (Application->ShowMessageBox(MsgIsQuit, MsgTitleWarn, kQuestionFlags) != kIdOk) return;
     StopMoni = true;
     while (MoniIdle == 0) DelayMs(kMoniWaitStepMs);
     PrinterViewPath = FilesPath + u"PrinterView.txt";
     StoreSavedView();  // a file error refuses the close and reaches the error display
     win::Sleep(kBeforeIconRemovalMs);
-    Shell_NotifyIcon(NIM_DELETE, TrayIconData);
+    ShellNotifyIcon(kNimDelete, TrayIconData);
     canClose = true;
 }

@@ -264,10 +264,10 @@ void TfrmMain_UDP::WireHandlers() {
 
 void TfrmMain_UDP::WndProc(TMessage& message) {
     switch (message.Msg) {
-        case WM_SYSCOMMAND:
+        case kWmSysCommand:
             WMSysCommand(message);
             return;
-        case WM_TRAYMSG:
+        case kWmTrayMsg:
             WMTrayMsg(message);
             return;
         default:
@@ -501,7 +501,7 @@ void TfrmMain_UDP::Button8Click(TComponent*) {
         win::StartWithDefaultAction(nullptr, path);  // a refused start is not reported
         return;
     }
-    Application->MessageBox(LangText(u"_Err_NoFile"), MsgTitleError, MB_ICONERROR | MB_OK);
+    Application->ShowMessageBox(LangText(u"_Err_NoFile"), MsgTitleError, kMbIconError | kMbOk);
 }
 
 String TfrmMain_UDP::n2c8d(const String& model) const {

@@ -30,7 +30,7 @@ class TIdUDPServer;
 class TIdIPWatch;
 
 // The notification-area callback message: WM_USER + 101.
-constexpr uint32_t WM_TRAYMSG = vcl::WM_USER + 101;
+constexpr uint32_t kWmTrayMsg = vcl::kWmUser + 101;
 
 class TfrmMain_UDP : public vcl::TForm {
   public:
