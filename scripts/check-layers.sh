@@ -6,13 +6,10 @@ cd "$(dirname "$0")/.."
 
 # Files still waiting for their Windows backend; each leaves this list when it gets one.
 pending=(
-  vexaio/src/fd_port.cpp vexaio/src/fd_port.h vexaio/src/file_port.cpp vexaio/src/net_port.cpp
-  testing/printer-sim/src/SimFleet.cpp testing/printer-sim/src/SimPrinter.cpp
-  testing/printer-sim/src/main.cpp
+  testing/printer-sim/src/SimPrinter.cpp testing/printer-sim/src/main.cpp
   tests/imaging/DecodeTest.cpp tests/imaging/ImageFiles.cpp
-  tests/labelsdk/loopback_printer.cpp tests/labelsdk/port_test.cpp
+  tests/labelsdk/port_test.cpp
   tests/printer/SimulatorTest.cpp
-  tests/thornlet/LinkTest.cpp
 )
 # libFuzzer targets and benchmarks are built on Linux only.
 linux_only=(':!fuzz/' ':!bench/')

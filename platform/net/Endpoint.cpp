@@ -29,16 +29,25 @@ bool Expect(std::basic_string_view<Char> text, std::size_t& pos, char c) {
 }
 
 template <typename Char>
+std::optional<Ipv4Address> ReadAddress(std::basic_string_view<Char> text, std::size_t& pos) {
+    Ipv4Address ip{};
+    for (std::size_t i = 0; i < ip.size(); ++i) {
+        if (i > 0 && !Expect(text, pos, '.')) return std::nullopt;
+        const auto octet = ReadNumber(text, pos, 3, 255);
+        if (!octet) return std::nullopt;
+        ip[i] = static_cast<uint8_t>(*octet);
+    }
+    return ip;
+}
+
+template <typename Char>
 std::optional<Ipv4Endpoint> Parse(std::basic_string_view<Char> text) {
     if (text.size() > kMaxEndpointLength) return std::nullopt;
     std::size_t pos = 0;
     Ipv4Endpoint endpoint{};
-    for (std::size_t i = 0; i < endpoint.ip.size(); ++i) {
-        if (i > 0 && !Expect(text, pos, '.')) return std::nullopt;
-        const auto octet = ReadNumber(text, pos, 3, 255);
-        if (!octet) return std::nullopt;
-        endpoint.ip[i] = static_cast<uint8_t>(*octet);
-    }
+    const auto ip = ReadAddress(text, pos);
+    if (!ip) return std::nullopt;
+    endpoint.ip = *ip;
     if (!Expect(text, pos, ',')) return std::nullopt;
     const auto port = ReadNumber(text, pos, 5, 65535);
     if (!port || *port == 0 || pos != text.size()) return std::nullopt;
@@ -54,6 +63,13 @@ std::optional<Ipv4Endpoint> ParseIpv4Endpoint(std::string_view text) {
 
 std::optional<Ipv4Endpoint> ParseIpv4Endpoint(std::u16string_view text) {
     return Parse(text);
+}
+
+std::optional<Ipv4Address> ParseIpv4Address(std::string_view text) {
+    std::size_t pos = 0;
+    auto ip = ReadAddress(text, pos);
+    if (!ip || pos != text.size()) return std::nullopt;
+    return ip;
 }
 
 }  // namespace net

@@ -1,42 +1,31 @@
-// A printer stand-in on 127.0.0.1: accepts one TCP connection, records every byte it receives
-// and sends bytes on cue.
+// The label tests' printer: a recording loopback peer on 127.0.0.1, spoken to in text.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include <stdexcept>
 #include <string>
-#include <thread>
+
+#include "loopback/Peer.h"
 
 class LoopbackPrinter {
   public:
-    LoopbackPrinter();
-    ~LoopbackPrinter();
-    LoopbackPrinter(const LoopbackPrinter&) = delete;
-    LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
-
     // "NET,127.0.0.1,<port>".
-    std::string Descriptor() const;
+    std::string Descriptor() const { return loopback::NetDescriptor(peer_); }
 
     // Waits (with a generous bound) until `count` bytes have come; answers all received so far.
-    std::string WaitForBytes(size_t count);
+    std::string WaitForBytes(size_t count) {
+        const loopback::Bytes bytes = peer_.WaitForBytes(count);
+        return std::string(bytes.begin(), bytes.end());
+    }
 
     // Sends bytes to the connected client, once it has connected.
-    void Send(const std::string& bytes);
+    void Send(const std::string& bytes) {
+        if (!peer_.Send(loopback::Bytes(bytes.begin(), bytes.end())))
+            throw std::runtime_error("no client connected");
+    }
 
     // Closes the accepted connection.
-    void Disconnect();
+    void Disconnect() { peer_.Disconnect(); }
 
   private:
-    void Serve();
-    bool WaitForConnection();
-
-    int listenFd_ = -1;
-    int wakeFds_[2] = {-1, -1};
-    int port_ = 0;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int connectionFd_ = -1;
-    bool connected_ = false;
-    std::string received_;
-    std::thread thread_;
+    loopback::Peer peer_;
 };

@@ -1,8 +1,5 @@
 // The port library's descriptors and the handle's port, raw input and output and frame reader.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -139,21 +136,12 @@ TEST_F(HandlePort, FrameOverTcpAndReadTimeouts) {
 }
 
 TEST_F(HandlePort, WriteToAPeerThatStopsReadingTimesOut) {
-    // A listener that never accepts: the connection completes, but nobody reads.
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const std::string descriptor = "NET,127.0.0.1," + std::to_string(ntohs(address.sin_port));
-    ASSERT_EQ(QelPortOpenA(handle, descriptor.c_str()), 0);
+    // The connection stands, but nobody reads.
+    loopback::Peer peer({.then = loopback::PeerOptions::Then::kIgnore});
+    ASSERT_EQ(QelPortOpenA(handle, loopback::NetDescriptor(peer).c_str()), 0);
     const std::vector<char> lots(64 << 20, 'x');  // far more than both socket buffers hold
     EXPECT_EQ(QelWriteData(handle, lots.data(), static_cast<int>(lots.size())),
               VEXA_IO_ERR_WRITE_TIMEOUT);
-    close(listener);
 }
 
 TEST_F(HandlePort, OpenFailureKeepsPortObjectClosed) {

@@ -1,20 +1,14 @@
 // The link library against a simulated printer on loopback.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "loopback/Peer.h"
 #include "printersim/SimPrinter.h"
 #include "thornlet/Thornlet.h"
 
@@ -283,69 +277,18 @@ TEST_F(Link, ReadDataEofHonoursOffsetAndEndByte) {
     EXPECT_EQ(ReadDataEOF(handle, buffer.data(), 0, -3, 0, 0, &count), THORNLET_ERR_ARGUMENT);
 }
 
-// A peer on 127.0.0.1 that sends `bytes` in one write as soon as the link stands, unasked, and
-// then either reads until the link closes or, flooding, sends '?' without end.
-class RawPeer {
-  public:
-    enum Then { kListen, kFlood };
-    explicit RawPeer(Bytes bytes, Then then = kListen) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof local;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            ::listen(listener_, 1) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        port_ = ntohs(local.sin_port);
-        server_ = std::thread([this, bytes = std::move(bytes), then] { Serve(bytes, then); });
-    }
-    ~RawPeer() {
-        stop_ = true;
-        server_.join();
-        ::close(listener_);
-    }
-    std::u16string PortAddress() const {
-        std::string text = "NET,127.0.0.1," + std::to_string(port_);
-        return std::u16string(text.begin(), text.end());
-    }
-
-  private:
-    // Waits in short steps, so that the destructor's stop is seen whatever the test did.
-    bool Ready(int fd, short events) {
-        pollfd entry{fd, events, 0};
-        while (!stop_)
-            if (::poll(&entry, 1, 20) > 0) return true;
-        return false;
-    }
-    void Serve(const Bytes& bytes, Then then) {
-        if (!Ready(listener_, POLLIN)) return;
-        int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0) return;
-        ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        char chunk[4096];
-        if (then == kFlood) std::memset(chunk, '?', sizeof chunk);
-        while (Ready(client, then == kFlood ? POLLOUT : POLLIN)) {
-            ssize_t moved = then == kFlood
-                                ? ::send(client, chunk, sizeof chunk, MSG_NOSIGNAL | MSG_DONTWAIT)
-                                : ::recv(client, chunk, sizeof chunk, 0);
-            if (moved <= 0 && !(moved < 0 && errno == EAGAIN)) break;
-        }
-        ::close(client);
-    }
-
-    int listener_ = -1;
-    uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread server_;
-};
+// A peer on 127.0.0.1 that sends `greeting` in one write as soon as the link stands, unasked,
+// and then either reads until the link closes or, flooding, sends '?' without end.
+loopback::PeerOptions Greeting(
+    Bytes greeting, loopback::PeerOptions::Then then = loopback::PeerOptions::Then::kRecord) {
+    return {.greeting = std::move(greeting), .then = then};
+}
 
 TEST(LinkAnswers, EachEndByteEndsOneAnswerInArrivalOrder) {
-    RawPeer peer({'A', 0, 'B', 0, 'C', 'C', 0});
+    loopback::Peer peer(Greeting({'A', 0, 'B', 0, 'C', 'C', 0}));
     void* handle = nullptr;
     ASSERT_EQ(PrinterCreator(&handle, u"QN518"), THORNLET_OK);
-    ASSERT_EQ(PortOpen(handle, peer.PortAddress().c_str()), THORNLET_OK);
+    ASSERT_EQ(PortOpen(handle, loopback::NetPortAddress(peer).c_str()), THORNLET_OK);
     // The first read takes all the bytes off the link; the rest wait for the reads after it.
     const struct {
         int32_t capacity;
@@ -368,10 +311,10 @@ TEST(LinkAnswers, EachEndByteEndsOneAnswerInArrivalOrder) {
 }
 
 TEST(LinkAnswers, APeerThatNeverStopsSendingHoldsUpNoCall) {
-    RawPeer peer({}, RawPeer::kFlood);
+    loopback::Peer peer(Greeting({}, loopback::PeerOptions::Then::kFlood));
     void* handle = nullptr;
     ASSERT_EQ(PrinterCreator(&handle, u"QN518"), THORNLET_OK);
-    ASSERT_EQ(PortOpen(handle, peer.PortAddress().c_str()), THORNLET_OK);
+    ASSERT_EQ(PortOpen(handle, loopback::NetPortAddress(peer).c_str()), THORNLET_OK);
     const Bytes query = StatusQuery(1);
     Bytes buffer(128, 0);
     int32_t count = 0;

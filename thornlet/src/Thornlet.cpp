@@ -11,14 +11,20 @@
 #include <vector>
 
 #include "PortAddress.h"
-#include "Socket.h"
+#include "net/Tcp.h"
 
 namespace thornlet {
 namespace {
 
+using net::Clock;
+using net::IoResult;
+
+// Far more than any stale answer; a peer that never stops sending must not hold up the write.
+constexpr std::size_t kDiscardLimit = 64 * 1024;
+
 struct Printer {
     std::u16string model;
-    SocketHandle socket = kNoSocket;
+    net::TcpStream link;
     // Bytes received past the end of the last answer read with ReadDataEOF.
     std::vector<uint8_t> pending;
 };
@@ -45,11 +51,11 @@ std::size_t TakePending(Printer& printer, uint8_t* out, std::size_t capacity) {
     return n;
 }
 
-int32_t FailureCode(ReceiveResult result) {
+int32_t FailureCode(IoResult result) {
     switch (result) {
-        case ReceiveResult::kClosed:
+        case IoResult::kClosed:
             return THORNLET_ERR_CLOSED;
-        case ReceiveResult::kTimeout:
+        case IoResult::kTimeout:
             return THORNLET_ERR_TIMEOUT;
         default:
             return THORNLET_ERR_READ;
@@ -67,8 +73,7 @@ int32_t Guard(Body&& body) noexcept {
 }
 
 void Disconnect(Printer& printer) {
-    CloseSocket(printer.socket);
-    printer.socket = kNoSocket;
+    printer.link.Close();
     printer.pending.clear();
 }
 
@@ -103,11 +108,12 @@ int32_t PrinterDestroyBody(void** handle) {
 int32_t PortOpenBody(void* handle, const ThornletChar* port) {
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
-    if (printer->socket != kNoSocket) return THORNLET_ERR_ALREADY_OPEN;
+    if (printer->link.IsOpen()) return THORNLET_ERR_ALREADY_OPEN;
     auto address = ParsePortAddress(port);
     if (!address) return THORNLET_ERR_ADDRESS;
-    printer->socket = ConnectTcp(*address, Clock::now() + Ms(THORNLET_CONNECT_TIMEOUT_MS));
-    return printer->socket != kNoSocket ? THORNLET_OK : THORNLET_ERR_CONNECT;
+    printer->link =
+        net::TcpStream::Connect(*address, Clock::now() + Ms(THORNLET_CONNECT_TIMEOUT_MS));
+    return printer->link.IsOpen() ? THORNLET_OK : THORNLET_ERR_CONNECT;
 }
 
 int32_t PortCloseBody(void* handle) {
@@ -121,12 +127,12 @@ int32_t WriteDataBody(void* handle, const unsigned char* data, int32_t count) {
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (count < 0 || (data == nullptr && count > 0)) return THORNLET_ERR_ARGUMENT;
-    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    if (!printer->link.IsOpen()) return THORNLET_ERR_NOT_OPEN;
     printer->pending.clear();
-    DiscardPending(printer->socket);
-    bool sent = SendAll(printer->socket, data, static_cast<std::size_t>(count),
-                        Clock::now() + Ms(THORNLET_WRITE_TIMEOUT_MS));
-    return sent ? THORNLET_OK : THORNLET_ERR_WRITE;
+    printer->link.DiscardPending(kDiscardLimit);
+    const IoResult sent = printer->link.SendAll(data, static_cast<std::size_t>(count),
+                                                Clock::now() + Ms(THORNLET_WRITE_TIMEOUT_MS));
+    return sent == IoResult::kDone ? THORNLET_OK : THORNLET_ERR_WRITE;
 }
 
 int32_t ReadDataBody(void* handle, unsigned char* buffer, int32_t capacity, int32_t* count) {
@@ -134,7 +140,7 @@ int32_t ReadDataBody(void* handle, unsigned char* buffer, int32_t capacity, int3
     Printer* printer = Find(handle);
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (buffer == nullptr || count == nullptr || capacity < 0) return THORNLET_ERR_ARGUMENT;
-    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    if (!printer->link.IsOpen()) return THORNLET_ERR_NOT_OPEN;
     const auto size = static_cast<std::size_t>(capacity);
     const auto start = Clock::now();
     const auto firstByteDeadline = start + Ms(THORNLET_FIRST_BYTE_TIMEOUT_MS);
@@ -146,12 +152,11 @@ int32_t ReadDataBody(void* handle, unsigned char* buffer, int32_t capacity, int3
                             ? firstByteDeadline
                             : std::min(lastDeadline, Clock::now() + Ms(THORNLET_QUIET_GAP_MS));
         std::size_t received = 0;
-        auto result =
-            ReceiveSome(printer->socket, buffer + stored, size - stored, deadline, received);
+        auto result = printer->link.ReceiveSome(buffer + stored, size - stored, deadline, received);
         stored += received;
-        if (result == ReceiveResult::kData) continue;
+        if (result == IoResult::kDone) continue;
         // A quiet line ends the answer; a broken one matters only when nothing came.
-        if (result != ReceiveResult::kTimeout && stored == 0) code = FailureCode(result);
+        if (result != IoResult::kTimeout && stored == 0) code = FailureCode(result);
         break;
     }
     *count = static_cast<int32_t>(stored);
@@ -165,7 +170,7 @@ int32_t ReadDataEOFBody(void* handle, unsigned char* buffer, int32_t offset, int
     if (printer == nullptr) return THORNLET_ERR_HANDLE;
     if (buffer == nullptr || count == nullptr || offset < 0 || capacity < 0 || dropEnd > 1)
         return THORNLET_ERR_ARGUMENT;
-    if (printer->socket == kNoSocket) return THORNLET_ERR_NOT_OPEN;
+    if (!printer->link.IsOpen()) return THORNLET_ERR_NOT_OPEN;
     unsigned char* out = buffer + offset;
     const auto size = static_cast<std::size_t>(capacity);
     const auto deadline = Clock::now() + Ms(THORNLET_ANSWER_TIMEOUT_MS);
@@ -177,8 +182,8 @@ int32_t ReadDataEOFBody(void* handle, unsigned char* buffer, int32_t offset, int
         const std::size_t room = std::min(chunk.size(), size - stored);
         std::size_t received = TakePending(*printer, chunk.data(), room);
         if (received == 0) {
-            auto result = ReceiveSome(printer->socket, chunk.data(), room, deadline, received);
-            if (result != ReceiveResult::kData) {
+            auto result = printer->link.ReceiveSome(chunk.data(), room, deadline, received);
+            if (result != IoResult::kDone) {
                 *count = static_cast<int32_t>(stored);
                 return FailureCode(result);
             }

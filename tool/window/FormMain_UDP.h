@@ -29,7 +29,7 @@ class TIdUDPClient;
 class TIdUDPServer;
 class TIdIPWatch;
 
-// The notification-area callback message: WM_USER + 101.
+// The notification-area callback message: kWmUser + 101.
 constexpr uint32_t kWmTrayMsg = vcl::kWmUser + 101;
 
 class TfrmMain_UDP : public vcl::TForm {

@@ -1,32 +1,25 @@
 // Device nodes and files: "FILE,<path>".
-#include <fcntl.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <string>
 
-#include "fd_port.h"
+#include "file_channel.h"
 #include "port_kinds.h"
+#include "stream_port.h"
 
 namespace vexaio {
 namespace {
 
-int OpenFd(const FdPort& port, int& fd) {
-    // Non-blocking, so that a device that stops taking data hits the write time-out.
-    const int opened = open(port.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (opened < 0) return VEXA_IO_ERR_OPEN_FAILED;
-    fd = opened;
-    return 0;
+int OpenFile(const StreamPort& port, std::unique_ptr<Channel>& channel) {
+    return OpenFileChannel(port.path, channel);
 }
 
-constexpr PortKind kFileKind{"FILE", OpenFd, false};
+constexpr PortKind kFileKind{"FILE", OpenFile};
 
 }  // namespace
 
 int CreateFilePort(std::string_view target, vexa_io_port*& out) {
     if (target.empty() || target.find('\0') != std::string_view::npos) return VEXA_IO_ERR_SETTING;
-    if (target.size() >= PATH_MAX) return VEXA_IO_ERR_NAME_TOO_LONG;
-    out = NewFdPort(kFileKind, std::string(target), sockaddr_in{});
+    if (target.size() > kMaxPathLength) return VEXA_IO_ERR_NAME_TOO_LONG;
+    out = NewStreamPort(kFileKind, std::string(target), net::Ipv4Endpoint{});
     return out != nullptr ? 0 : VEXA_IO_ERR_NO_MEMORY;
 }
 

@@ -1,63 +1,47 @@
-// TCP ports: "NET,<IPv4>,<port>".
-#include <arpa/inet.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+// TCP ports: "NET,<IPv4>,<port>", over the socket layer.
+#include <memory>
 #include <string>
 
-#include "fd_port.h"
-#include "net/Endpoint.h"
+#include "net/Tcp.h"
 #include "port_kinds.h"
+#include "stream_port.h"
+#include "timeouts.h"
 
 namespace vexaio {
 namespace {
 
-// An unreachable printer must not hold the caller for long.
-constexpr int kConnectTimeoutMs = 3000;
+class NetChannel : public Channel {
+  public:
+    explicit NetChannel(net::TcpStream link) : link_(std::move(link)) {}
 
-// Connects without blocking for longer than the connect time-out.
-int ConnectFd(const FdPort& port, int& fd) {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (s < 0) return VEXA_IO_ERR_NET_CONNECT;
-    int rc = connect(s, reinterpret_cast<const sockaddr*>(&port.address), sizeof port.address);
-    if (rc != 0 && errno == EINPROGRESS) {
-        pollfd entry{s, POLLOUT, 0};
-        do {
-            rc = poll(&entry, 1, kConnectTimeoutMs);
-        } while (rc < 0 && errno == EINTR);
-        int error = 0;
-        socklen_t size = sizeof error;
-        rc = (rc == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
-                 ? 0
-                 : -1;
+    IoResult Write(const uint8_t* data, std::size_t size, Clock::time_point deadline,
+                   std::size_t& moved) override {
+        return link_.SendSome(data, size, deadline, moved);
     }
-    if (rc != 0) {
-        close(s);
-        return VEXA_IO_ERR_NET_CONNECT;
+    IoResult Read(uint8_t* buffer, std::size_t size, Clock::time_point deadline,
+                  std::size_t& moved) override {
+        return link_.ReceiveSome(buffer, size, deadline, moved);
     }
-    // Commands are small and each is sent at once; do not hold them back.
-    const int on = 1;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    fd = s;
+
+  private:
+    net::TcpStream link_;
+};
+
+int Connect(const StreamPort& port, std::unique_ptr<Channel>& channel) {
+    auto link = net::TcpStream::Connect(port.peer, Clock::now() + kConnectTimeout);
+    if (!link.IsOpen()) return VEXA_IO_ERR_NET_CONNECT;
+    channel = std::make_unique<NetChannel>(std::move(link));
     return 0;
 }
 
-constexpr PortKind kNetKind{"NET", ConnectFd, true};
+constexpr PortKind kNetKind{"NET", Connect};
 
 }  // namespace
 
 int CreateNetPort(std::string_view target, vexa_io_port*& out) {
     const auto endpoint = net::ParseIpv4Endpoint(target);
     if (!endpoint) return VEXA_IO_ERR_SETTING;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    std::memcpy(&address.sin_addr, endpoint->ip.data(), endpoint->ip.size());
-    address.sin_port = htons(endpoint->port);
-    out = NewFdPort(kNetKind, std::string(), address);
+    out = NewStreamPort(kNetKind, std::string(), *endpoint);
     return out != nullptr ? 0 : VEXA_IO_ERR_NO_MEMORY;
 }
 

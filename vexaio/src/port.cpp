@@ -5,8 +5,6 @@
 #include "port_kinds.h"
 #include "vexaio/vexaio.h"
 
-#define VEXAIO_API extern "C" __attribute__((visibility("default")))
-
 namespace {
 
 struct DescriptorKind {
@@ -21,7 +19,7 @@ constexpr DescriptorKind kKinds[] = {
 
 }  // namespace
 
-VEXAIO_API int vexa_io_port_creator(void** outPort, const char* descriptor) {
+extern "C" VEXAIO_API int vexa_io_port_creator(void** outPort, const char* descriptor) {
     if (outPort == nullptr || descriptor == nullptr) return VEXA_IO_ERR_PARAM;
     const std::string_view text(descriptor);
     for (const DescriptorKind& kind : kKinds) {
@@ -38,7 +36,7 @@ VEXAIO_API int vexa_io_port_creator(void** outPort, const char* descriptor) {
     return VEXA_IO_ERR_SETTING;
 }
 
-VEXAIO_API int vexa_io_port_destroy(void* port) {
+extern "C" VEXAIO_API int vexa_io_port_destroy(void* port) {
     if (port == nullptr) return VEXA_IO_ERR_HANDLE;
     auto* object = static_cast<vexa_io_port*>(port);
     object->destroy(object);

@@ -1,40 +1,10 @@
 #include "printersim/SimFleet.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstring>
+#include <chrono>
 #include <stdexcept>
 #include <string_view>
 
 namespace printersim {
-namespace {
-
-sockaddr_in SocketAddress(const Ipv4& ip, uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    std::memcpy(&address.sin_addr, ip.data(), ip.size());
-    return address;
-}
-
-int BoundUdpSocket(const Ipv4& ip, uint16_t port, bool reuse) {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int on = 1;
-    if (reuse) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local = SocketAddress(ip, port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
 
 std::string NextAddress(const std::string& first, std::size_t offset) {
     Ipv4 ip{};
@@ -60,14 +30,15 @@ SimFleet::SimFleet(const FleetOptions& options, const CommandTable& commands) {
     if (!options.discovery) return;
     Ipv4 broadcast{};
     ParseIpv4(kDiscoveryListenAddress, broadcast);
-    listener_ = BoundUdpSocket(broadcast, kDiscoveryPort, true);
-    if (listener_ < 0) throw std::runtime_error("cannot listen for discovery requests");
+    listener_ = net::UdpSocket::Bind({broadcast, kDiscoveryPort}, {.reuseAddress = true});
+    if (!listener_.IsOpen()) throw std::runtime_error("cannot listen for discovery requests");
     for (auto& printer : printers_) {
         Ipv4 own{};
         ParseIpv4(printer->Address(), own);
-        int fd = BoundUdpSocket(own, 0, false);
-        if (fd < 0) throw std::runtime_error("cannot bind a reply socket to " + printer->Address());
-        replySockets_.push_back(fd);
+        net::UdpSocket socket = net::UdpSocket::Bind({own, 0});
+        if (!socket.IsOpen())
+            throw std::runtime_error("cannot bind a reply socket to " + printer->Address());
+        replySockets_.push_back(std::move(socket));
     }
     responder_ = std::thread([this] { Respond(); });
 }
@@ -75,32 +46,26 @@ SimFleet::SimFleet(const FleetOptions& options, const CommandTable& commands) {
 SimFleet::~SimFleet() {
     stop_ = true;
     if (responder_.joinable()) responder_.join();
-    for (int fd : replySockets_) ::close(fd);
-    if (listener_ >= 0) ::close(listener_);
 }
 
 void SimFleet::Respond() {
     const std::string_view request = kDiscoveryRequest;
     while (!stop_) {
-        pollfd entry{listener_, POLLIN, 0};
-        if (::poll(&entry, 1, 20) <= 0) continue;
-        char datagram[512];
-        sockaddr_in sender{};
-        socklen_t length = sizeof sender;
-        ssize_t got = ::recvfrom(listener_, datagram, sizeof datagram, 0,
-                                 reinterpret_cast<sockaddr*>(&sender), &length);
-        if (got <= 0 || std::string_view(datagram, static_cast<std::size_t>(got)) != request)
+        auto datagram = listener_.Receive(net::Clock::now() + std::chrono::milliseconds(20));
+        if (!datagram) continue;
+        const auto& bytes = datagram->bytes;
+        if (std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()) != request)
             continue;
         // Answers stay on loopback whoever asked.
-        if ((ntohl(sender.sin_addr.s_addr) >> 24) != 127) continue;
+        const net::Ipv4Endpoint sender = datagram->from;
+        if (sender.ip[0] != 127) continue;
         ++requests_;
         for (std::size_t i = 0; i < printers_.size(); ++i) {
-            std::string reply = printers_[i]->DiscoveryReply();
-            sockaddr_in target = sender;
-            if (printers_[i]->Settings().mode == NetMode::kWifi)
-                target.sin_port = htons(kDiscoveryPort);
-            ::sendto(replySockets_[i], reply.data(), reply.size(), 0,
-                     reinterpret_cast<sockaddr*>(&target), sizeof target);
+            const std::string reply = printers_[i]->DiscoveryReply();
+            net::Ipv4Endpoint target = sender;
+            if (printers_[i]->Settings().mode == NetMode::kWifi) target.port = kDiscoveryPort;
+            replySockets_[i].SendTo(target, reinterpret_cast<const uint8_t*>(reply.data()),
+                                    reply.size());
         }
     }
 }

@@ -1,11 +1,6 @@
 #include "printersim/SimPrinter.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +9,10 @@
 namespace printersim {
 namespace {
 
-constexpr int kPollMs = 20;  // how quickly the serving thread notices a stop or a new fault
+// How quickly the serving thread notices a stop or a new fault.
+constexpr auto kPoll = std::chrono::milliseconds(20);
+// How long an answer may take to leave; a client that stops reading does not hold the printer.
+constexpr auto kSendBound = std::chrono::seconds(5);
 
 Bytes ToBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
@@ -28,8 +26,8 @@ Ipv4 FromReversed(const Bytes& data, std::size_t offset) {
     return {data[offset + 3], data[offset + 2], data[offset + 1], data[offset]};
 }
 
-void SendRaw(int client, const Bytes& bytes) {
-    if (!bytes.empty()) ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+void SendRaw(net::TcpStream& client, const Bytes& bytes) {
+    client.SendAll(bytes.data(), bytes.size(), net::Clock::now() + kSendBound);
 }
 
 std::string FormatMac(const std::array<uint8_t, 6>& mac) {
@@ -132,71 +130,52 @@ std::string SimPrinter::DiscoveryReply() const {
 }
 
 bool SimPrinter::OpenListener() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port_);
-    std::memcpy(&local.sin_addr, bindIp_.data(), 4);
-    socklen_t length = sizeof local;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::listen(fd, 16) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        ::close(fd);
-        return false;
-    }
-    port_ = ntohs(local.sin_port);
-    listener_ = fd;
+    listener_ = net::TcpListener::Listen({bindIp_, port_});
+    if (!listener_.IsOpen()) return false;
+    port_ = listener_.Port();
     return true;
 }
 
 void SimPrinter::CloseListener() {
-    if (listener_ >= 0) ::close(listener_);
-    listener_ = -1;
+    listener_.Close();
 }
 
 void SimPrinter::Serve() {
     while (!stop_) {
         bool refuse = Settings().fault == Fault::kRefuse;
-        if (refuse == (listener_ >= 0)) {
+        if (refuse == listener_.IsOpen()) {
             if (refuse)
                 CloseListener();
             else
                 OpenListener();
             {
                 std::lock_guard guard(lock_);
-                listening_ = listener_ >= 0;
+                listening_ = listener_.IsOpen();
             }
             changed_.notify_all();
         }
-        if (listener_ < 0) {
+        if (!listener_.IsOpen()) {
             std::unique_lock guard(lock_);
-            changed_.wait_for(guard, std::chrono::milliseconds(kPollMs));
+            changed_.wait_for(guard, kPoll);
             continue;
         }
-        pollfd entry{listener_, POLLIN, 0};
-        if (::poll(&entry, 1, kPollMs) <= 0) continue;
-        int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
+        net::TcpStream client = listener_.Accept(net::Clock::now() + kPoll);
+        if (!client.IsOpen()) continue;
         ++connections_;
-        int on = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         ServeClient(client);
-        ::close(client);
     }
 }
 
-void SimPrinter::ServeClient(int client) {
+void SimPrinter::ServeClient(net::TcpStream& client) {
     Bytes input;
     bool expectBlock = false;
     while (!stop_) {
-        pollfd entry{client, POLLIN, 0};
-        if (::poll(&entry, 1, kPollMs) <= 0) continue;
         uint8_t chunk[1024];
-        ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
-        if (got <= 0) return;
+        std::size_t got = 0;
+        const auto received =
+            client.ReceiveSome(chunk, sizeof chunk, net::Clock::now() + kPoll, got);
+        if (received == net::IoResult::kTimeout) continue;
+        if (received != net::IoResult::kDone) return;
         input.insert(input.end(), chunk, chunk + got);
         for (;;) {
             ParseResult parsed = ParseNext(input, commands_, expectBlock);
@@ -217,8 +196,8 @@ void SimPrinter::ServeClient(int client) {
     }
 }
 
-void SimPrinter::Answer(int client, Bytes answer, Fault fault, std::chrono::milliseconds delay,
-                        bool& keepOpen) {
+void SimPrinter::Answer(net::TcpStream& client, Bytes answer, Fault fault,
+                        std::chrono::milliseconds delay, bool& keepOpen) {
     auto pause = [&](std::chrono::milliseconds length) {
         std::unique_lock guard(lock_);
         changed_.wait_for(guard, length, [&] { return stop_.load(); });

@@ -2,10 +2,26 @@
  *
  * Descriptors:
  *   "NET,<IPv4>,<port>"  a TCP connection (dotted IPv4 address, decimal port 1..65535)
- *   "FILE,<path>"        a device node or file, opened for reading and writing
+ *   "FILE,<path>"        an existing device node or file, opened for reading and writing; a
+ *                        regular file is emptied first, a device is opened as it is
  */
 #ifndef VEXAIO_VEXAIO_H
 #define VEXAIO_VEXAIO_H
+
+/* VEXAIO_STATIC: the library is linked in as an archive (its tests do so). */
+#if defined(VEXAIO_STATIC)
+#define VEXAIO_API
+#elif defined(_WIN32)
+#if defined(VEXAIO_BUILD)
+#define VEXAIO_API __declspec(dllexport)
+#else
+#define VEXAIO_API __declspec(dllimport)
+#endif
+#elif defined(VEXAIO_BUILD)
+#define VEXAIO_API __attribute__((visibility("default")))
+#else
+#define VEXAIO_API
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -44,8 +60,9 @@ struct vexa_io_port {
     void* reserved8;
     void* reserved9;
     void* reserved10;
-    /* 11: writes all length bytes, waiting a bounded time while the peer does not take them;
-     * *written receives the count sent. 0, VEXA_IO_ERR_WRITE or VEXA_IO_ERR_WRITE_TIMEOUT. */
+    /* 11: writes all length bytes, however slowly the peer takes them; VEXA_IO_ERR_WRITE_TIMEOUT
+     * once no byte has moved for 5 s (a stall). *written receives the count sent. 0,
+     * VEXA_IO_ERR_WRITE or VEXA_IO_ERR_WRITE_TIMEOUT. */
     int (*write)(vexa_io_port* port, const void* data, int reserved, int length, int* written);
     /* 12: waits a bounded time for the first byte, then takes what has arrived, up to length;
      * 0 with *got > 0, VEXA_IO_ERR_READ_TIMEOUT when nothing came, VEXA_IO_ERR_READ. A file at
@@ -59,10 +76,10 @@ struct vexa_io_port {
 /* Makes a closed port object for the descriptor into *outPort. 0, VEXA_IO_ERR_PARAM,
  * VEXA_IO_ERR_SETTING, VEXA_IO_ERR_NAME_TOO_LONG or VEXA_IO_ERR_NO_MEMORY; *outPort is
  * written only on success. */
-int vexa_io_port_creator(void** outPort, const char* descriptor);
+VEXAIO_API int vexa_io_port_creator(void** outPort, const char* descriptor);
 
 /* Closes the port when open and frees the object. 0, or VEXA_IO_ERR_HANDLE for NULL. */
-int vexa_io_port_destroy(void* port);
+VEXAIO_API int vexa_io_port_destroy(void* port);
 
 #ifdef __cplusplus
 }

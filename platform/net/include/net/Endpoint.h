@@ -9,8 +9,11 @@
 
 namespace net {
 
+// In written order: 192.168.1.100 is {192, 168, 1, 100}.
+using Ipv4Address = std::array<uint8_t, 4>;
+
 struct Ipv4Endpoint {
-    std::array<uint8_t, 4> ip;  // in written order: 192.168.1.100 is {192, 168, 1, 100}
+    Ipv4Address ip;
     uint16_t port;
 };
 
@@ -22,5 +25,8 @@ constexpr std::size_t kMaxEndpointLength = 21;
 // further fields.
 std::optional<Ipv4Endpoint> ParseIpv4Endpoint(std::string_view text);
 std::optional<Ipv4Endpoint> ParseIpv4Endpoint(std::u16string_view text);
+
+// The address part alone, by the same rules: "a.b.c.d".
+std::optional<Ipv4Address> ParseIpv4Address(std::string_view text);
 
 }  // namespace net

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/Udp.h"
 #include "printersim/SimPrinter.h"
 
 namespace printersim {
@@ -42,8 +43,8 @@ class SimFleet {
     void Respond();
 
     std::vector<std::unique_ptr<SimPrinter>> printers_;
-    std::vector<int> replySockets_;  // one per printer, bound to its own address
-    int listener_ = -1;
+    std::vector<net::UdpSocket> replySockets_;  // one per printer, bound to its own address
+    net::UdpSocket listener_;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
     std::thread responder_;

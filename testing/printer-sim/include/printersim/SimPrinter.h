@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/Tcp.h"
 #include "printersim/Protocol.h"
 
 namespace printersim {
@@ -93,8 +94,8 @@ class SimPrinter {
 
   private:
     void Serve();
-    void ServeClient(int client);
-    void Answer(int client, Bytes answer, Fault fault, std::chrono::milliseconds delay,
+    void ServeClient(net::TcpStream& client);
+    void Answer(net::TcpStream& client, Bytes answer, Fault fault, std::chrono::milliseconds delay,
                 bool& keepOpen);
     Bytes Respond(const Message& message, bool& expectBlock);
     void Record(Message message);
@@ -113,8 +114,8 @@ class SimPrinter {
 
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
-    int listener_ = -1;      // owned by the serving thread once it runs
-    bool listening_ = true;  // under lock_: whether the listener is open
+    net::TcpListener listener_;  // owned by the serving thread once it runs
+    bool listening_ = true;      // under lock_: whether the listener is open
     std::thread server_;
 };
 
