@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Input.h"
@@ -49,7 +50,8 @@ static_assert(sizeof(void*) != 4 || offsetof(NOTIFYICONDATAW, dwInfoFlags) + siz
 
 constexpr wchar_t kApplicationClass[] = L"BramblewayApplication";
 constexpr UINT kWakeMessage = WM_APP + 1;
-constexpr UINT kDumpMessage = WM_APP + 2;
+constexpr UINT_PTR kDumpTimer = 0x7FFF0000;  // above the ids the toolkit's timers get
+constexpr UINT kDumpIntervalMs = 250;
 constexpr int kApplicationIconId = 1;
 
 HINSTANCE Instance() {
@@ -111,7 +113,7 @@ class Win32Backend : public Backend {
     void Run(TApplication& application) override {
         if (window_.load() == nullptr) return;
         application.RunQueued();
-        PostMessageW(window_.load(), kDumpMessage, 0, 0);  // the test hook's, once the loop runs
+        if (GeometryDumpRequested()) SetTimer(window_.load(), kDumpTimer, kDumpIntervalMs, nullptr);
         MSG message;
         while (!application.Terminated()) {
             if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;
@@ -246,10 +248,11 @@ class Win32Backend : public Backend {
             case kWakeMessage:
                 Application->RunQueued();
                 return 0;
-            case kDumpMessage:
-                WriteGeometryDump();
-                return 0;
             case WM_TIMER: {
+                if (wParam == kDumpTimer) {
+                    WriteGeometryDump();
+                    return 0;
+                }
                 const auto found = self->timers_.find(wParam);
                 if (found != self->timers_.end()) found->second->Tick();
                 return 0;
@@ -337,6 +340,12 @@ String NativeText(const TControl& control) {
 bool NativeVisible(const TControl& control) {
     HWND window = HandleOf(control);
     return window != nullptr && (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+int NativeItemCount(const TControl& control) {
+    HWND window = HandleOf(control);
+    if (window == nullptr || dynamic_cast<const TListView*>(&control) == nullptr) return 0;
+    return static_cast<int>(SendMessageW(window, LVM_GETITEMCOUNT, 0, 0));
 }
 
 }  // namespace vcl::win32

@@ -17,6 +17,8 @@ TRect NativeGeometry(const TControl& control);
 String NativeText(const TControl& control);
 // Whether the native window is shown (its own visible style).
 bool NativeVisible(const TControl& control);
+// The rows a list view's window holds (0 for other controls).
+int NativeItemCount(const TControl& control);
 
 }  // namespace win32
 }  // namespace vcl

@@ -4,7 +4,9 @@
 
 namespace vcl::win32 {
 
-// Called once the loop runs; does nothing unless BRAMBLEWAY_WIN32_GEOMETRY_DUMP is set.
+// Whether BRAMBLEWAY_WIN32_GEOMETRY_DUMP names a file.
+bool GeometryDumpRequested();
+// Writes the file anew; the loop calls it a few times a second while it runs.
 void WriteGeometryDump();
 
 }  // namespace vcl::win32
