@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One run of the Windows program under 32-bit Wine, on an Xvfb display of its own with a Wine
 # virtual desktop: a screenshot of the window, a click on the scan button against simulated
-# printers on loopback (the Linux build's printer-sim), and a close answered OK, which must end
-# the program with code 0 and write "PrinterView.txt" with the printers found. Controls are found
-# through the backend's geometry dump (BRAMBLEWAY_WIN32_GEOMETRY_DUMP).
+# printers on loopback (the Linux build's printer-sim), minimising into the notification area and
+# back through its icon, and a close answered OK, which must end the program with code 0 and
+# write "PrinterView.txt" with the printers found. Controls are found through the backend's
+# geometry dump (BRAMBLEWAY_WIN32_GEOMETRY_DUMP).
 # usage: gui-run.sh WINE_RUN PREFIX BIN_DIR WORK_DIR [PRINTER_SIM]
 # Exit code 77: skipped, with the reason on the output.
 set -euo pipefail
@@ -98,6 +99,14 @@ if [ $scan = yes ]; then
     "$work/window-scanned.png"
 fi
 
+# Minimising (the system menu's command) hides the window; a left click on the notification-area
+# icon, at the right end of the virtual desktop's task bar, shows it again.
+shown() { [ "$(field frmMain_UDP 7)" = "$1" ]; }
+xdotool key alt+space n
+wait_for 20 shown 0 || fail "minimising did not hide the window"
+xdotool mousemove 1013 758 click 1
+wait_for 20 shown 1 || fail "the notification-area icon did not bring the window back"
+
 read -r x y <<<"$(centre Button5)"
 xdotool mousemove "$x" "$y" click 1
 question() { xdotool search --name '^Warning$' >/dev/null 2>&1; }
@@ -119,4 +128,4 @@ if [ $scan = yes ]; then
     grep -q ",$ip," "$view" || fail "PrinterView.txt lacks the printer at $ip"
   done
 fi
-echo "window shown, $([ $scan = yes ] && echo "$printers printers found, ")closed with OK; screenshot $work/window.png"
+echo "window shown, $([ $scan = yes ] && echo "$printers printers found, ")hidden and shown from the notification area, closed with OK; screenshot $work/window.png"

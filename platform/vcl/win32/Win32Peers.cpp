@@ -32,9 +32,11 @@ COLORREF ToColorRef(TColor color) {
     return ColorToRGB(color);
 }
 
+// The shared objects' tables are never destroyed: the backend's shutdown may run while the
+// process's static objects go.
 std::map<COLORREF, HBRUSH>& Brushes() {
-    static std::map<COLORREF, HBRUSH> brushes;
-    return brushes;
+    static auto* brushes = new std::map<COLORREF, HBRUSH>;
+    return *brushes;
 }
 
 HBRUSH BrushOf(TColor color) {
@@ -47,8 +49,8 @@ HBRUSH BrushOf(TColor color) {
 using FontKey = std::tuple<String, int, int>;
 
 std::map<FontKey, HFONT>& Fonts() {
-    static std::map<FontKey, HFONT> fonts;
-    return fonts;
+    static auto* fonts = new std::map<FontKey, HFONT>;
+    return *fonts;
 }
 
 HFONT FontOf(const TFont& font) {
@@ -170,7 +172,6 @@ class NativePeer : public Peer {
             SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
         const Updating guard(updating_);
-        Created();
         ShowLook();
         ShowCaption();
         for (Change kind : {Change::Style, Change::Items, Change::Columns, Change::Rows,
@@ -221,9 +222,6 @@ class NativePeer : public Peer {
     virtual DWORD Style(DWORD& /*exStyle*/) const {
         return WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     }
-    // After the window is made, before the state is shown.
-    virtual void Created() {}
-
     virtual void ShowBounds() {
         SetWindowPos(window_, nullptr, control_.Left(), control_.Top(), control_.Width(),
                      control_.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
