@@ -6,9 +6,7 @@ cd "$(dirname "$0")/.."
 
 # Files still waiting for their Windows backend; each leaves this list when it gets one.
 pending=(
-  testing/printer-sim/src/SimPrinter.cpp testing/printer-sim/src/main.cpp
   tests/imaging/DecodeTest.cpp tests/imaging/ImageFiles.cpp
-  tests/labelsdk/port_test.cpp
   tests/printer/SimulatorTest.cpp
 )
 # libFuzzer targets and benchmarks are built on Linux only.

@@ -13,14 +13,15 @@ apt_get() { apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 export DEBIAN_FRONTEND=noninteractive
 apt_get update -q
 # Qt 6 Widgets for the window; Xvfb, xdotool, ImageMagick and a CJK font for the tests that run
-# the window and for the Chinese texts.
+# the window and for the Chinese texts; iproute2 for the tests on network namespaces.
 apt_get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config git ca-certificates \
   clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev \
   qt6-base-dev libgl-dev libxcb1-dev xvfb xauth xdotool fonts-wqy-zenhei \
-  python3 python3-pil netpbm imagemagick time hyperfine
+  python3 python3-pil netpbm imagemagick time hyperfine \
+  iproute2
 
 # Checks: formatting.
 apt_get install -y -q --no-install-recommends clang-format-14

@@ -9,6 +9,7 @@
 #include "boundary.h"
 #include "error_table.h"
 #include "export.h"
+#include "system_message.h"
 #include "text_convert.h"
 #include "win/CodePage.h"
 #include "win/Language.h"
@@ -20,15 +21,8 @@ namespace {
 constexpr int kTextUnits = 255;
 constexpr int kAnsiRoom = kTextUnits * 4 + 1;
 
-// What the system answers for a code it has no text for, and for too little room.
-constexpr int kErrorMessageNotFound = 317;
+// What the system answers for too little room.
 constexpr int kErrorInsufficientBuffer = 122;
-
-// Language identifiers: the primary language in the low ten bits, the sublanguage above.
-constexpr int kLanguageEnglish = 9;
-constexpr int kSublanguageDefaultBits = 0x400;  // alone: the user's default language
-constexpr int kSublanguageChinaPrc = 2;
-constexpr int kSublanguageChinaSingapore = 4;
 
 // The user's default language: the platform layer keeps one default language for system and
 // user alike (the locale's), so its system call serves.
@@ -64,51 +58,27 @@ int Utf8ToAnsi(const char* utf8, char (&text)[kAnsiRoom]) {
     return 0;
 }
 
-// The texts of the system's message table that a message call's language identifier selects.
-enum class MessageLanguage { kNone, kEnglish, kSimplifiedChinese, kTraditionalChinese };
-
-MessageLanguage MessageLanguageOf(int language) {
-    int id = (language & 0xFFFF) | kSublanguageDefaultBits;
-    if (id == kSublanguageDefaultBits) id = UserLanguage();
-    const int primary = id & 0x3FF;
-    const int sublanguage = id >> 10;
-    if (primary == kLanguageEnglish) return MessageLanguage::kEnglish;
-    if (primary != QEL_LANGUAGE_CHINESE) return MessageLanguage::kNone;
-    const bool simplified =
-        sublanguage == kSublanguageChinaPrc || sublanguage == kSublanguageChinaSingapore;
-    return simplified ? MessageLanguage::kSimplifiedChinese : MessageLanguage::kTraditionalChinese;
-}
-
-// The system's message text of a Windows code, in the language that the message call's
-// identifier (language AND 0xFFFF) OR 0x400 names, with the line end the system puts after
-// every message. 0, or the code the system answers: no texts in that language, or no text for
-// that code.
-int SystemMessage(int code, int language, std::string& text) {
-    const MessageLanguage in = MessageLanguageOf(language);
-    if (in == MessageLanguage::kNone) return static_cast<int>(QEL_ERROR_RESOURCE_LANG_NOT_FOUND);
-    const QelSystemMessageEntry* message = QelSystemMessage(static_cast<uint32_t>(code));
-    if (message == nullptr) return kErrorMessageNotFound;
-    const char* chosen = in == MessageLanguage::kEnglish             ? message->english
-                         : in == MessageLanguage::kSimplifiedChinese ? message->simplifiedChinese
-                                                                     : message->traditionalChinese;
-    text = std::string(chosen) + "\r\n";
-    return 0;
-}
-
+// The system's text in the system code page, with its terminating zero, into room bytes.
 int SystemMessageA(int code, int language, char* dst, int room) {
-    std::string message;
-    if (const int r = SystemMessage(code, language, message); r != 0) return r;
-    char text[kAnsiRoom] = {};
-    if (const int r = Utf8ToAnsi(message.c_str(), text); r != 0) return r;
-    return QelCopyText(dst, room, text) == 0 ? 0 : kErrorInsufficientBuffer;
+    std::u16string message;
+    if (const int r = QelSystemMessageText(code, language, message); r != 0) return r;
+    const std::string text = win::Utf16ToAnsi(message);
+    return QelCopyText(dst, room, text.c_str()) == 0 ? 0 : kErrorInsufficientBuffer;
 }
 
-// The text and its terminating zero must fit in room units.
-int SystemMessageW(int code, int language, char16_t* dst, int room, int* units) {
-    std::string message;
-    if (const int r = SystemMessage(code, language, message); r != 0) return r;
-    const int r = Utf8ToWide(message.c_str(), dst, room - 1, units);
-    return r == QEL_ERR_BUFFER ? kErrorInsufficientBuffer : r;
+// The system's text; it and its terminating zero must fit in room units.
+int SystemMessageW(int code, int language, int room, std::u16string& text) {
+    if (const int r = QelSystemMessageText(code, language, text); r != 0) return r;
+    return text.size() < static_cast<size_t>(room) ? 0 : kErrorInsufficientBuffer;
+}
+
+// The table text in UTF-16, at most room units.
+int TableTextW(int code, int language, int room, std::u16string& text) {
+    char16_t wide[kTextUnits] = {};
+    int units = 0;
+    const int r = Utf8ToWide(TableText(code, language), wide, std::min(room, kTextUnits), &units);
+    if (r == 0) text.assign(wide, static_cast<size_t>(units));
+    return r;
 }
 
 bool ValidRange(const void* buffer, int offset, int size) {
@@ -133,14 +103,11 @@ int FormatErrorW(int code, int language, QelWChar* buffer, int offset, int size)
     char* out = reinterpret_cast<char*>(buffer) + offset;
     std::memset(out, 0, static_cast<size_t>(room) * 2);
     language = ChosenLanguage(code, language);
-    char16_t text[kTextUnits + 1] = {};
-    int units = 0;
     // The last unit of the caller's room stays the terminating zero.
-    const int result =
-        code > 0
-            ? SystemMessageW(code, language, text, std::min(room, kTextUnits + 1), &units)
-            : Utf8ToWide(TableText(code, language), text, std::min(room - 1, kTextUnits), &units);
-    if (result == 0) std::memcpy(out, text, static_cast<size_t>(units) * 2);
+    std::u16string text;
+    const int result = code > 0 ? SystemMessageW(code, language, room, text)
+                                : TableTextW(code, language, room - 1, text);
+    if (result == 0) std::memcpy(out, text.data(), text.size() * 2);
     return result;
 }
 

@@ -12,11 +12,14 @@
 #include "failing_allocator.h"
 #include "larkwire.h"
 #include "printer.h"
+#include "testsupport/QelText.h"
 #include "testsupport/System.h"
 #include "thornlet/Thornlet.h"
 #include "vexaio/vexaio.h"
 
 namespace {
+
+using testsupport::Qel;
 
 namespace fa = failing_allocator;
 
@@ -60,7 +63,7 @@ class LarkwireOutOfMemory : public ::testing::Test {
     void SetUp() override {
         larkwire::QelCpclStatus = 0;
         ASSERT_EQ(QelPrinterCreatorA(&handle, "QLR80"), 0);
-        ASSERT_EQ(QelPortOpenA(handle, "FILE,/dev/null"), 0);
+        ASSERT_EQ(QelPortOpenA(handle, testsupport::NullFilePort().c_str()), 0);
     }
     void TearDown() override {
         QelPrinterDestroy(handle);
@@ -87,7 +90,7 @@ TEST_F(LarkwireOutOfMemory, CreatorsAnswerTheMemoryCodeAndLeaveNothing) {
     using Creator = std::function<int(void**)>;
     const Creator creators[] = {
         [](void** out) { return QelPrinterCreatorA(out, "QLR80"); },
-        [](void** out) { return QelPrinterCreatorW(out, u"QLR80"); },
+        [](void** out) { return QelPrinterCreatorW(out, Qel(u"QLR80").c_str()); },
         [](void** out) {
             *out = QelPrinterCreatorS("QLR80");
             return *out == nullptr ? QEL_ERR_NO_MEMORY : 0;
@@ -107,20 +110,24 @@ TEST_F(LarkwireOutOfMemory, CreatorsAnswerTheMemoryCodeAndLeaveNothing) {
 }
 
 TEST_F(LarkwireOutOfMemory, CpclCallsLatchTheMemoryCode) {
-    SweepCpcl([&] { return CPCL_AddTextW(handle, 0, 0, 0, 0, 0, u"中文"); });
-    SweepCpcl([&] { return CPCL_AddQRCodeW(handle, 0, 0, 0, 2, 6, 1, u"abc"); });
+    // The texts are made before the sweeps: only the library's allocations may fail.
+    const testsupport::QelString text = Qel(u"中文");
+    const testsupport::QelString data = Qel(u"abc");
+    SweepCpcl([&] { return CPCL_AddTextW(handle, 0, 0, 0, 0, 0, text.c_str()); });
+    SweepCpcl([&] { return CPCL_AddQRCodeW(handle, 0, 0, 0, 2, 6, 1, data.c_str()); });
     const std::string image = ImageFile();
     SweepCpcl([&] { return CPCL_AddImageA(handle, 0, 0, 0, image.c_str()); });
     std::remove(image.c_str());
 }
 
 TEST_F(LarkwireOutOfMemory, PortsFramesAndTexts) {
+    const testsupport::QelString nullPort = Qel(testsupport::NullFilePort());
     SweepAllocationFailures(
-        [&] { return QelPortOpenW(handle, u"FILE,/dev/null"); },
+        [&] { return QelPortOpenW(handle, nullPort.c_str()); },
         [](int result, bool failed) { EXPECT_EQ(result, failed ? QEL_ERR_NO_MEMORY : 0); });
     SweepAllocationFailures(
         [] {
-            char16_t text[128];
+            QelWChar text[128];
             return QelFormatErrorW(5, 4, text, 0, sizeof text);
         },
         [](int result, bool failed) { EXPECT_EQ(result, failed ? QEL_ERR_NO_MEMORY : 0); });
@@ -164,7 +171,7 @@ TEST_F(LarkwireOutOfMemory, PortsFramesAndTexts) {
 // Inputs far larger than their limits are converted only as far as the limit can use: they
 // get their usual answers under a memory limit, quickly, with no allocation refused.
 TEST_F(LarkwireOutOfMemory, HugeInputsAreAnsweredWithinAMemoryLimit) {
-    const std::u16string units(150'000'000, u'x');
+    const testsupport::QelString units(150'000'000, QelWChar{'x'});
     const std::string bytes(150'000'000, 'x');
     fa::FailAbove(kMemoryLimit);
     const int text = CPCL_AddTextW(handle, 0, 0, 0, 0, 0, units.c_str());
@@ -185,6 +192,9 @@ TEST_F(LarkwireOutOfMemory, HugeInputsAreAnsweredWithinAMemoryLimit) {
 }
 
 TEST(ThornletOutOfMemory, CreatorAnswersTheMemoryCodeAndLeavesNothing) {
+    if (testsupport::RunsOnWindows())
+        GTEST_SKIP() << "Thornlet.dll allocates through an operator new of its own, which the "
+                        "test's replacement does not reach";
     void* made = nullptr;
     SweepAllocationFailures([&] { return PrinterCreator(&made, u"QN518"); },
                             [&](int result, bool failed) {

@@ -10,11 +10,14 @@
 #include "cpcl_printer_fixture.h"
 #include "fake_port.h"
 #include "larkwire.h"
+#include "testsupport/QelText.h"
 #include "testsupport/System.h"
 
 using larkwire::QelCpclStatus;
 
 namespace {
+
+using testsupport::Qel;
 
 using Cpcl = CpclPrinterTest;
 
@@ -29,20 +32,20 @@ TEST_F(Cpcl, EveryCommandReachesThePrinter) {
         {[](void* h) { return CPCL_AddAlign(h, 1); }, "CENTER\r\n"},
         {[](void* h) { return CPCL_AddText(h, 0, 4, 0, 30, 40, "Hi"); }, "TEXT 4 0 30 40 Hi\r\n"},
         {[](void* h) { return CPCL_AddText(h, 0, 4, 0, 30, 40, ""); }, "TEXT 4 0 30 40 \r\n"},
-        {[](void* h) { return CPCL_AddTextW(h, 1, 4, 0, 30, 40, u"中文"); },
+        {[](void* h) { return CPCL_AddTextW(h, 1, 4, 0, 30, 40, Qel(u"中文").c_str()); },
          "TEXT90 4 0 30 40 中文\r\n"},
         {[](void* h) { return CPCL_AddBarCodeA(h, 0, 1, 1, 1, 50, 0, 0, "A1"); },
          "BARCODE 128A 1 1 50 0 0 A1\r\n"},
-        {[](void* h) { return CPCL_AddBarCodeW(h, 1, 13, 1, 1, 50, 0, 0, u"42"); },
+        {[](void* h) { return CPCL_AddBarCodeW(h, 1, 13, 1, 1, 50, 0, 0, Qel(u"42").c_str()); },
          "VBARCODE EAN8 1 1 50 0 0 42\r\n"},
         {[](void* h) { return CPCL_AddBarCodeText(h, 1, 7, 0, 5); }, "BARCODE-TEXT 7 0 5\r\n"},
         {[](void* h) { return CPCL_AddQRCodeA(h, 0, 10, 20, 2, 6, 1, "abc"); },
          "B QR 10 20 M 2 U 6 \r\nM,abc\r\nENDQR\r\n"},
-        {[](void* h) { return CPCL_AddQRCodeW(h, 1, 10, 20, 1, 6, 3, u"d"); },
+        {[](void* h) { return CPCL_AddQRCodeW(h, 1, 10, 20, 1, 6, 3, Qel(u"d").c_str()); },
          "VB QR 10 20 M 1 U 6 \r\nH,d\r\nENDQR\r\n"},
         {[](void* h) { return CPCL_AddPDF417A(h, 0, 1, 2, 3, 4, 5, 6, 7, "p"); },
          "BARCODE PDF-417 1 2 XD 3 YD 4 C 5 R 6 S 7 B0\r\np\r\nENDPDF\r\n"},
-        {[](void* h) { return CPCL_AddPDF417W(h, 1, 1, 2, 3, 4, 5, 6, 7, u"q"); },
+        {[](void* h) { return CPCL_AddPDF417W(h, 1, 1, 2, 3, 4, 5, 6, 7, Qel(u"q").c_str()); },
          "VBARCODE PDF-417 1 2 XD 3 YD 4 C 5 R 6 S 7 B0\r\nq\r\nENDPDF\r\n"},
         {[](void* h) { return CPCL_AddBox(h, 1, 2, 3, 4, 5); }, "BOX 1 2 3 4 5\r\n"},
         {[](void* h) { return CPCL_AddLine(h, 1, 2, 3, 4, 5); }, "LINE 1 2 3 4 5\r\n"},
@@ -70,7 +73,7 @@ TEST_F(Cpcl, EveryCommandReachesThePrinter) {
 
 TEST_F(Cpcl, WideTextInCodePage936) {
     testsupport::SetEnv("BRAMBLEWAY_CODEPAGE", "GBK");
-    const int result = CPCL_AddTextW(handle, 0, 0, 0, 0, 0, u"中文");
+    const int result = CPCL_AddTextW(handle, 0, 0, 0, 0, 0, Qel(u"中文").c_str());
     testsupport::UnsetEnv("BRAMBLEWAY_CODEPAGE");
     ASSERT_EQ(result, 0);
     EXPECT_EQ(Sent("TEXT 0 0 0 0 \xd6\xd0\xce\xc4\r\n"), "TEXT 0 0 0 0 \xd6\xd0\xce\xc4\r\n");
@@ -79,17 +82,18 @@ TEST_F(Cpcl, WideTextInCodePage936) {
 TEST_F(Cpcl, FailureLatchesForEveryHandleUntilImageA) {
     void* receipt = nullptr;
     ASSERT_EQ(QelPrinterCreatorA(&receipt, "QN80"), 0);
-    ASSERT_EQ(QelPortOpenA(receipt, "FILE,/dev/null"), 0);
+    ASSERT_EQ(QelPortOpenA(receipt, testsupport::NullFilePort().c_str()), 0);
     EXPECT_EQ(CPCL_AddText(receipt, 0, 0, 0, 0, 0, "x"), QEL_ERR_MODEL_TYPE);
     // Raw output still works for that model.
     EXPECT_EQ(QelWriteData(receipt, "raw", 3), 0);
 
     // The CPCL handle now gets the same code and nothing is sent.
     EXPECT_EQ(CPCL_Print(handle), QEL_ERR_MODEL_TYPE);
-    EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, u"x"), QEL_ERR_MODEL_TYPE);
+    EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, Qel(u"x").c_str()), QEL_ERR_MODEL_TYPE);
     const uint8_t row = 0;
     EXPECT_EQ(CPCL_AddImageData(handle, 0, 1, 1, 0, 0, &row), QEL_ERR_MODEL_TYPE);
-    EXPECT_EQ(CPCL_AddImageW(handle, 0, 0, 0, u"/nonexistent.bmp"), QEL_ERR_MODEL_TYPE);
+    EXPECT_EQ(CPCL_AddImageW(handle, 0, 0, 0, Qel(u"/nonexistent.bmp").c_str()),
+              QEL_ERR_MODEL_TYPE);
     EXPECT_EQ(SentBeforeMarker(), "");
 
     // The entry checks answer without touching the status; so do NULL texts.
@@ -123,7 +127,7 @@ TEST_F(Cpcl, ArgumentAndConversionFailuresLatch) {
     EXPECT_EQ(CPCL_AddText(handle, 0, 2, 0, 0, 0, "x"), QEL_ERR_PARAM);
     EXPECT_EQ(CPCL_SetSpeed(handle, 3), QEL_ERR_PARAM);
     QelCpclStatus = 0;
-    EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, u""), 87);
+    EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, Qel(u"").c_str()), 87);
     EXPECT_EQ(CPCL_Print(handle), 87);
     QelCpclStatus = 0;
     const uint8_t rows[1000] = {};
@@ -136,9 +140,13 @@ TEST_F(Cpcl, ArgumentAndConversionFailuresLatch) {
     EXPECT_EQ(CPCL_AddImageData(handle, 0, -65536, -65535, 0, 0, rows), QEL_ERR_PARAM);
     EXPECT_EQ(Printer(handle)->context->capacity, 256u);
     QelCpclStatus = 0;
-    // A lone surrogate converts to a replacement character, not to a crash.
+    // A lone surrogate converts to a replacement character, not to a crash: '?' in a code page
+    // such as 936 on every platform (in UTF-8, Windows writes U+FFFD instead).
     const char16_t lone[] = {u'a', 0xDC00, u'b', 0};
-    EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, lone), 0);
+    {
+        testsupport::ScopedEnv codePage("BRAMBLEWAY_CODEPAGE", "GBK");
+        EXPECT_EQ(CPCL_AddTextW(handle, 0, 0, 0, 0, 0, Qel(lone).c_str()), 0);
+    }
     EXPECT_EQ(Sent("TEXT 0 0 0 0 a?b\r\n"), "TEXT 0 0 0 0 a?b\r\n");
     EXPECT_EQ(SentBeforeMarker(), "");
 }
@@ -156,9 +164,9 @@ TEST_F(Cpcl, LongCommandsGrowTheBuffer) {
 
     QelCpclStatus = 0;
     const std::string data(400, '7');
-    ASSERT_EQ(
-        CPCL_AddQRCodeW(handle, 0, 0, 0, 2, 6, 1, std::u16string(data.begin(), data.end()).c_str()),
-        0);
+    ASSERT_EQ(CPCL_AddQRCodeW(handle, 0, 0, 0, 2, 6, 1,
+                              testsupport::QelString(data.begin(), data.end()).c_str()),
+              0);
     const std::string qr = "B QR 0 0 M 2 U 6 \r\nM," + data + "\r\nENDQR\r\n";
     EXPECT_EQ(Sent(qr), qr);
 }

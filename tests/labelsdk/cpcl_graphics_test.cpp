@@ -10,6 +10,7 @@
 
 #include "cpcl_printer_fixture.h"
 #include "larkwire.h"
+#include "testsupport/QelText.h"
 #include "testsupport/System.h"
 
 using larkwire::QelCpclStatus;
@@ -88,7 +89,7 @@ TEST_F(CpclImage, ColourImagesAreReducedAndInverted) {
     ASSERT_EQ(CPCL_AddImageA(handle, 1, 0, 0, whitePath.c_str()), 0);
     const std::string light = "VCOMPRESSED-GRAPHICS 2 2 0 0 \xff\xff\xff\xff";
     EXPECT_EQ(Sent(light), light);
-    const std::u16string wide(blackPath.begin(), blackPath.end());
+    const testsupport::QelString wide(blackPath.begin(), blackPath.end());
     ASSERT_EQ(CPCL_AddImageW(handle, 0, 0, 0, wide.c_str()), 0);
     const std::string dark = std::string("COMPRESSED-GRAPHICS 2 1 0 0 \0\x7f", 30);
     EXPECT_EQ(Sent(dark), dark);
@@ -97,7 +98,7 @@ TEST_F(CpclImage, ColourImagesAreReducedAndInverted) {
 TEST_F(CpclImage, ImageAIsTheWayOutOfALatchedStatus) {
     EXPECT_EQ(CPCL_SetSpeed(handle, 9), QEL_ERR_PARAM);
     const std::string path = File(Bmp(8, 1, 1, {"\x81"}, kBlackWhite));
-    const std::u16string wide(path.begin(), path.end());
+    const testsupport::QelString wide(path.begin(), path.end());
     EXPECT_EQ(CPCL_AddImageW(handle, 0, 0, 0, wide.c_str()), QEL_ERR_PARAM);
     ASSERT_EQ(CPCL_AddImageA(handle, 0, 0, 0, path.c_str()), 0);
     ASSERT_EQ(CPCL_Print(handle), 0);
@@ -135,7 +136,7 @@ TEST_F(CpclImage, SingleRowOnAFreshHandleHasRoomForItsHeader) {
 
     void* fresh = nullptr;
     ASSERT_EQ(QelPrinterCreatorA(&fresh, "QLR80"), 0);
-    ASSERT_EQ(QelPortOpenA(fresh, "FILE,/dev/null"), 0);
+    ASSERT_EQ(QelPortOpenA(fresh, testsupport::NullFilePort().c_str()), 0);
     const std::vector<uint8_t> rows(250, 0x5A);
     EXPECT_EQ(CPCL_AddImageData(fresh, 0, 250, 1, 0, 0, rows.data()), 0);
     QelPrinterDestroy(fresh);

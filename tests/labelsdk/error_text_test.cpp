@@ -8,10 +8,14 @@
 
 #include "error_texts.h"
 #include "larkwire.h"
+#include "testsupport/QelText.h"
 #include "testsupport/System.h"
 #include "win/CodePage.h"
+#include "win/Errors.h"
 
 namespace {
+
+using testsupport::Qel;
 
 using testsupport::ScopedEnv;
 
@@ -44,10 +48,10 @@ std::string FormatA(int code, int language, int size = 256) {
 }
 
 std::u16string FormatW(int code, int language) {
-    char16_t buffer[256];
-    std::fill(std::begin(buffer), std::end(buffer), u'\x7f');
+    QelWChar buffer[256];
+    std::fill(std::begin(buffer), std::end(buffer), QelWChar{0x7f});
     EXPECT_EQ(QelFormatErrorW(code, language, buffer, 0, sizeof buffer), 0) << code;
-    return buffer;
+    return testsupport::Utf16(buffer);
 }
 
 TEST(ErrorText, EveryCodeInBothLanguagesAndForms) {
@@ -133,9 +137,29 @@ TEST(ErrorText, LanguageZeroFollowsTheUsersLanguage) {
     }
 }
 
-// Windows codes get the system's text in the language that the message call's identifier,
-// (language AND 0xFFFF) OR 0x400, names: 9 English, 4 Chinese (Taiwan), 0 the user's own.
-TEST(ErrorText, WindowsCodes) {
+// Windows codes get a text that ends in CR LF, the same in both forms; too little room or a
+// code without a text gets the system's answer, with the range zeroed.
+TEST(ErrorText, WindowsCodesInBothForms) {
+    for (const int code : {2, 5, 87}) {
+        const std::string text = FormatA(code, 9);
+        EXPECT_TRUE(text.ends_with("\r\n")) << code;
+        EXPECT_EQ(FormatW(code, 9), Utf16(text)) << code;
+    }
+    char buffer[8];
+    EXPECT_EQ(QelFormatErrorA(5, 9, buffer, 0, sizeof buffer), 122);
+    EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0'));
+    QelWChar wide[8];
+    EXPECT_EQ(QelFormatErrorW(5, 9, wide, 0, sizeof wide), 122);
+    EXPECT_EQ(QelFormatErrorA(99999, 9, buffer, 0, sizeof buffer), 317);
+}
+
+// Where the system has no message table of Windows texts (Linux), the library's own table
+// answers, in the language that the message call's identifier, (language AND 0xFFFF) OR 0x400,
+// names: 9 English, 4 Chinese (Taiwan), 0 the user's own; no other.
+TEST(ErrorText, WindowsCodesFromTheLibrarysTable) {
+    if (testsupport::RunsOnWindows())
+        GTEST_SKIP()
+            << "on Windows the system's own message table answers (WindowsCodesFromTheSystem)";
     EXPECT_EQ(FormatA(5, 9), "Access is denied.\r\n");
     EXPECT_EQ(FormatA(87, 0), "The parameter is incorrect.\r\n");
     EXPECT_EQ(FormatA(5, 4), "存取被拒。\r\n");
@@ -155,7 +179,7 @@ TEST(ErrorText, WindowsCodes) {
         std::memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ(QelFormatErrorA(5, language, buffer, 0, sizeof buffer), 1815) << language;
         EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '\0'));
-        char16_t wide[32];
+        QelWChar wide[32];
         EXPECT_EQ(QelFormatErrorW(5, language, wide, 0, sizeof wide), 1815) << language;
     }
     {
@@ -163,13 +187,22 @@ TEST(ErrorText, WindowsCodes) {
         char buffer[64];
         EXPECT_EQ(QelFormatErrorA(5, 0, buffer, 0, sizeof buffer), 1815);
     }
+}
 
-    char buffer[8];
-    EXPECT_EQ(QelFormatErrorA(5, 9, buffer, 0, sizeof buffer), 122);
-    EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0'));
-    char16_t wide[8];
-    EXPECT_EQ(QelFormatErrorW(5, 9, wide, 0, sizeof wide), 122);
-    EXPECT_EQ(QelFormatErrorA(99999, 9, buffer, 0, sizeof buffer), 317);
+// On Windows the system's message table answers, in the languages it holds.
+TEST(ErrorText, WindowsCodesFromTheSystem) {
+    if (!testsupport::RunsOnWindows())
+        GTEST_SKIP()
+            << "only Windows has a message table of its own (WindowsCodesFromTheLibrarysTable)";
+    const auto system = [](uint32_t code, uint32_t languageId) {
+        char16_t text[512] = {};
+        EXPECT_GT(win::FormatMessageW(code, languageId, text, 512), 0u) << code;
+        return std::u16string(text);
+    };
+    EXPECT_EQ(FormatW(5, 9), system(5, 0x409));
+    EXPECT_EQ(FormatA(5, 9), win::Utf16ToAnsi(system(5, 0x409)));
+    EXPECT_EQ(FormatW(2, 4), system(2, 0x404));
+    EXPECT_EQ(FormatW(87, 0), system(87, 0x400));
 }
 
 }  // namespace

@@ -13,11 +13,15 @@
 #include "larkwire.h"
 #include "model_catalogue.h"
 #include "printer.h"
+#include "testsupport/QelText.h"
+#include "testsupport/System.h"
 #include "text_convert.h"
 
 using namespace larkwire;
 
 namespace {
+
+using testsupport::Qel;
 
 QelPrinter* Printer(void* handle) {
     return static_cast<QelPrinter*>(handle);
@@ -101,20 +105,22 @@ TEST(PrinterCreator, Failures) {
 
 TEST(PrinterCreator, WideNames) {
     void* handle = nullptr;
-    ASSERT_EQ(QelPrinterCreatorW(&handle, u"QLR80"), 0);
+    ASSERT_EQ(QelPrinterCreatorW(&handle, Qel(u"QLR80").c_str()), 0);
     EXPECT_STREQ(Printer(handle)->context->modelName, "QLR80");
     QelPrinterDestroy(handle);
 
     // The conversion is tested before the out pointer: a name converts into 31 bytes at most.
-    EXPECT_EQ(QelPrinterCreatorW(nullptr, u"QLR80"), QEL_ERR_PARAM);
-    EXPECT_EQ(QelPrinterCreatorW(nullptr, u""), QEL_ERR_UNKNOWN_MODEL);
-    EXPECT_EQ(QelPrinterCreatorW(nullptr, std::u16string(31, u'x').c_str()), QEL_ERR_PARAM);
-    EXPECT_EQ(QelPrinterCreatorW(nullptr, std::u16string(32, u'x').c_str()), QEL_ERR_UNKNOWN_MODEL);
-    EXPECT_EQ(QelPrinterCreatorW(&handle, std::u16string(32, u'x').c_str()), QEL_ERR_UNKNOWN_MODEL);
+    EXPECT_EQ(QelPrinterCreatorW(nullptr, Qel(u"QLR80").c_str()), QEL_ERR_PARAM);
+    EXPECT_EQ(QelPrinterCreatorW(nullptr, Qel(u"").c_str()), QEL_ERR_UNKNOWN_MODEL);
+    const testsupport::QelString name31(31, QelWChar{'x'});
+    const testsupport::QelString name32(32, QelWChar{'x'});
+    EXPECT_EQ(QelPrinterCreatorW(nullptr, name31.c_str()), QEL_ERR_PARAM);
+    EXPECT_EQ(QelPrinterCreatorW(nullptr, name32.c_str()), QEL_ERR_UNKNOWN_MODEL);
+    EXPECT_EQ(QelPrinterCreatorW(&handle, name32.c_str()), QEL_ERR_UNKNOWN_MODEL);
     EXPECT_EQ(QelPrinterCreatorW(&handle, nullptr), QEL_ERR_PARAM);
     // A lone surrogate does not convert to a catalogue name.
     const char16_t lone[] = {u'Q', 0xD800, 0};
-    EXPECT_EQ(QelPrinterCreatorW(&handle, lone), QEL_ERR_UNKNOWN_MODEL);
+    EXPECT_EQ(QelPrinterCreatorW(&handle, Qel(lone).c_str()), QEL_ERR_UNKNOWN_MODEL);
 }
 
 // Every export that takes a handle, called with arguments that would succeed on a live one.
@@ -123,8 +129,8 @@ std::vector<std::function<int(void*)>> EveryHandleCall() {
     static uint8_t buffer[8];
     static int count;
     return {
-        [](void* h) { return QelPortOpenA(h, "FILE,/dev/null"); },
-        [](void* h) { return QelPortOpenW(h, u"FILE,/dev/null"); },
+        [](void* h) { return QelPortOpenA(h, testsupport::NullFilePort().c_str()); },
+        [](void* h) { return QelPortOpenW(h, Qel(testsupport::NullFilePort()).c_str()); },
         [](void* h) { return QelPortClose(h); },
         [](void* h) { return QelWriteData(h, "x", 1); },
         [](void* h) { return QelReadData(h, buffer, 8, &count); },
@@ -132,18 +138,18 @@ std::vector<std::function<int(void*)>> EveryHandleCall() {
         [](void* h) { return CPCL_AddLabel(h, 0, 400, 1); },
         [](void* h) { return CPCL_AddAlign(h, 0); },
         [](void* h) { return CPCL_AddText(h, 0, 0, 0, 0, 0, "stale"); },
-        [](void* h) { return CPCL_AddTextW(h, 0, 0, 0, 0, 0, u"stale"); },
+        [](void* h) { return CPCL_AddTextW(h, 0, 0, 0, 0, 0, Qel(u"stale").c_str()); },
         [](void* h) { return CPCL_AddBarCodeA(h, 0, 0, 1, 1, 50, 0, 0, "1"); },
-        [](void* h) { return CPCL_AddBarCodeW(h, 0, 0, 1, 1, 50, 0, 0, u"1"); },
+        [](void* h) { return CPCL_AddBarCodeW(h, 0, 0, 1, 1, 50, 0, 0, Qel(u"1").c_str()); },
         [](void* h) { return CPCL_AddBarCodeText(h, 0, 0, 0, 0); },
         [](void* h) { return CPCL_AddQRCodeA(h, 0, 0, 0, 2, 6, 1, "q"); },
-        [](void* h) { return CPCL_AddQRCodeW(h, 0, 0, 0, 2, 6, 1, u"q"); },
+        [](void* h) { return CPCL_AddQRCodeW(h, 0, 0, 0, 2, 6, 1, Qel(u"q").c_str()); },
         [](void* h) { return CPCL_AddPDF417A(h, 0, 0, 0, 1, 1, 1, 1, 1, "p"); },
-        [](void* h) { return CPCL_AddPDF417W(h, 0, 0, 0, 1, 1, 1, 1, 1, u"p"); },
+        [](void* h) { return CPCL_AddPDF417W(h, 0, 0, 0, 1, 1, 1, 1, 1, Qel(u"p").c_str()); },
         [](void* h) { return CPCL_AddBox(h, 0, 0, 1, 1, 1); },
         [](void* h) { return CPCL_AddLine(h, 0, 0, 1, 1, 1); },
         [](void* h) { return CPCL_AddImageA(h, 0, 0, 0, "/nonexistent.bmp"); },
-        [](void* h) { return CPCL_AddImageW(h, 0, 0, 0, u"/nonexistent.bmp"); },
+        [](void* h) { return CPCL_AddImageW(h, 0, 0, 0, Qel(u"/nonexistent.bmp").c_str()); },
         [](void* h) { return CPCL_AddImageData(h, 0, 1, 1, 0, 0, rows); },
         [](void* h) { return CPCL_SetFontSize(h, 1, 1); },
         [](void* h) { return CPCL_SetDensity(h, 1); },
@@ -169,7 +175,7 @@ TEST(HandleCheck, DestroyedHandlesAreRefused) {
     for (int i = 0; i < 10; ++i) {
         void* handle = nullptr;
         ASSERT_EQ(QelPrinterCreatorA(&handle, "QLR80"), 0);
-        ASSERT_EQ(QelPortOpenA(handle, "FILE,/dev/null"), 0);
+        ASSERT_EQ(QelPortOpenA(handle, testsupport::NullFilePort().c_str()), 0);
         destroyed.push_back(handle);
     }
     for (void* handle : destroyed) ASSERT_EQ(QelPrinterDestroy(handle), 0);

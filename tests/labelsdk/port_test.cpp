@@ -1,6 +1,5 @@
 // The port library's descriptors and the handle's port, raw input and output and frame reader.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +13,15 @@
 #include "larkwire.h"
 #include "loopback_printer.h"
 #include "printer.h"
+#include "testsupport/QelText.h"
+#include "testsupport/System.h"
 #include "vexaio/vexaio.h"
 
 using larkwire::QelPrinter;
 
 namespace {
+
+using testsupport::Qel;
 
 QelPrinter* Printer(void* handle) {
     return static_cast<QelPrinter*>(handle);
@@ -30,11 +33,12 @@ TEST(VexaioDescriptor, StrictParsing) {
         int result;
     };
     const std::string longPath = "FILE," + std::string(5000, 'a');
+    const std::string nullPort = testsupport::NullFilePort();
     const Case cases[] = {
         {"NET,127.0.0.1,9100", 0},
         {"NET,127.0.0.1,1", 0},
         {"NET,127.0.0.1,65535", 0},
-        {"FILE,/dev/null", 0},
+        {nullPort.c_str(), 0},
         {"NET,127.0.0.1,0", VEXA_IO_ERR_SETTING},
         {"NET,127.0.0.1,65536", VEXA_IO_ERR_SETTING},
         {"NET,127.0.0.1,+91", VEXA_IO_ERR_SETTING},
@@ -62,7 +66,8 @@ TEST(VexaioDescriptor, StrictParsing) {
         if (port != nullptr) vexa_io_port_destroy(port);
     }
     void* port = nullptr;
-    EXPECT_EQ(vexa_io_port_creator(nullptr, "FILE,/dev/null"), VEXA_IO_ERR_PARAM);
+    EXPECT_EQ(vexa_io_port_creator(nullptr, testsupport::NullFilePort().c_str()),
+              VEXA_IO_ERR_PARAM);
     EXPECT_EQ(vexa_io_port_creator(&port, nullptr), VEXA_IO_ERR_PARAM);
     EXPECT_EQ(vexa_io_port_destroy(nullptr), VEXA_IO_ERR_HANDLE);
 }
@@ -168,27 +173,26 @@ TEST_F(HandlePort, ReopenDestroysTheEarlierPortWithoutClosingIt) {
     fake.port.close = [](vexa_io_port* p) { return ++*static_cast<int*>(p->state), 0; };
     fake.port.destroy = [](vexa_io_port* p) { *static_cast<int*>(p->state) += 100; };
     fake.Attach(handle);
-    ASSERT_EQ(QelPortOpenA(handle, "FILE,/dev/null"), 0);
+    ASSERT_EQ(QelPortOpenA(handle, testsupport::NullFilePort().c_str()), 0);
     EXPECT_EQ(closes, 100);
     EXPECT_NE(Printer(handle)->port, &fake.port);
 }
 
 TEST_F(HandlePort, WideDescriptors) {
-    ASSERT_EQ(QelPortOpenW(handle, u"FILE,/dev/null"), 0);
+    ASSERT_EQ(QelPortOpenW(handle, Qel(testsupport::NullFilePort()).c_str()), 0);
     EXPECT_EQ(Printer(handle)->portOpen, 1);
     // An empty descriptor fails the conversion after the former port object is gone.
-    EXPECT_EQ(QelPortOpenW(handle, u""), QEL_ERR_PARAM);
+    EXPECT_EQ(QelPortOpenW(handle, Qel(u"").c_str()), QEL_ERR_PARAM);
     EXPECT_EQ(Printer(handle)->port, nullptr);
-    const std::u16string tooLong = u"FILE," + std::u16string(250, u'a');
+    const testsupport::QelString tooLong = Qel(u"FILE,") + testsupport::QelString(250, 'a');
     EXPECT_EQ(QelPortOpenW(handle, tooLong.c_str()), QEL_ERR_PARAM);
 }
 
 TEST_F(HandlePort, FileDescriptorWritesAndReads) {
-    char path[] = "/tmp/larkwire-port-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    const std::string descriptor = std::string("FILE,") + path;
+    const std::string path =
+        ::testing::TempDir() + "larkwire-port-" + std::to_string(testsupport::ProcessId()) + ".bin";
+    std::ofstream(path, std::ios::binary).close();
+    const std::string descriptor = "FILE," + path;
     ASSERT_EQ(QelPortOpenA(handle, descriptor.c_str()), 0);
     ASSERT_EQ(QelWriteData(handle, "PRINT\r\n", 7), 0);
     char back[16] = {};
@@ -200,7 +204,7 @@ TEST_F(HandlePort, FileDescriptorWritesAndReads) {
     std::stringstream contents;
     contents << file.rdbuf();
     EXPECT_EQ(contents.str(), "PRINT\r\n");
-    std::remove(path);
+    std::remove(path.c_str());
 
     EXPECT_EQ(QelPortOpenA(handle, "FILE,/nonexistent/dir/device"), VEXA_IO_ERR_OPEN_FAILED);
 }
@@ -208,8 +212,8 @@ TEST_F(HandlePort, FileDescriptorWritesAndReads) {
 TEST_F(HandlePort, ChecksBeforeAnyPortCall) {
     uint8_t buffer[4];
     int count = 0;
-    EXPECT_EQ(QelPortOpenA(nullptr, "FILE,/dev/null"), QEL_ERR_HANDLE);
-    EXPECT_EQ(QelPortOpenW(nullptr, u"FILE,/dev/null"), QEL_ERR_HANDLE);
+    EXPECT_EQ(QelPortOpenA(nullptr, testsupport::NullFilePort().c_str()), QEL_ERR_HANDLE);
+    EXPECT_EQ(QelPortOpenW(nullptr, Qel(testsupport::NullFilePort()).c_str()), QEL_ERR_HANDLE);
     EXPECT_EQ(QelPortClose(nullptr), QEL_ERR_HANDLE);
     EXPECT_EQ(QelWriteData(nullptr, "x", 1), QEL_ERR_HANDLE);
     EXPECT_EQ(QelReadData(nullptr, buffer, 4, &count), QEL_ERR_HANDLE);
@@ -219,7 +223,7 @@ TEST_F(HandlePort, ChecksBeforeAnyPortCall) {
     EXPECT_EQ(QelReadData(handle, buffer, 4, &count), QEL_ERR_IO_NOT_OPEN);
     EXPECT_EQ(QelReadDataEOF(handle, buffer, 0, 4, 0, 10, &count), QEL_ERR_IO_NOT_OPEN);
 
-    ASSERT_EQ(QelPortOpenA(handle, "FILE,/dev/null"), 0);
+    ASSERT_EQ(QelPortOpenA(handle, testsupport::NullFilePort().c_str()), 0);
     EXPECT_EQ(QelPortOpenA(handle, nullptr), QEL_ERR_PARAM);
     EXPECT_NE(Printer(handle)->port, nullptr);  // a NULL descriptor touches nothing
     EXPECT_EQ(QelPortOpenW(handle, nullptr), QEL_ERR_PARAM);

@@ -171,26 +171,23 @@ CommandTable LoadCommandTable(const std::filesystem::path& folder,
     return table;
 }
 
-ParseResult ParseNext(Bytes& input, const CommandTable& table, bool expectBlock) {
+ParseResult ParseNext(Bytes& input, const CommandTable& table) {
     if (input.empty()) return kNeedMore;
-    if (expectBlock) {
-        if (input.size() < kEthernetBlockSize) return kNeedMore;
-        Message message;
-        message.kind = Message::Kind::kEthernetBlock;
-        message.data.assign(input.begin(), input.begin() + kEthernetBlockSize);
-        return Take(input, kEthernetBlockSize, std::move(message));
-    }
     if (CouldBecome(input, kFramePrefix)) return kNeedMore;
     if (StartsWith(input, kFramePrefix)) return ParseFrame(input);
     for (const auto& command : table.commands) {
         bool status = command.name == kStatusQuery && command.bytes.size() >= 3;
         if (!MatchesCommand(input, command, status)) continue;
-        if (input.size() < command.bytes.size()) return kNeedMore;
+        const std::size_t size = command.bytes.size();
+        const std::size_t block = command.name == kSetEthernet ? kEthernetBlockSize : 0;
+        if (input.size() < size + block) return kNeedMore;
         Message message;
         message.name = command.name;
         message.kind = status ? Message::Kind::kStatus : Message::Kind::kCommand;
         if (status) message.value = input[2];
-        return Take(input, command.bytes.size(), std::move(message));
+        message.data.assign(input.begin() + static_cast<long>(size),
+                            input.begin() + static_cast<long>(size + block));
+        return Take(input, size + block, std::move(message));
     }
     return Skip(input);
 }

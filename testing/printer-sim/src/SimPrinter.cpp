@@ -1,9 +1,6 @@
 #include "printersim/SimPrinter.h"
 
-#include <arpa/inet.h>
-
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 namespace printersim {
@@ -13,18 +10,6 @@ namespace {
 constexpr auto kPoll = std::chrono::milliseconds(20);
 // How long an answer may take to leave; a client that stops reading does not hold the printer.
 constexpr auto kSendBound = std::chrono::seconds(5);
-
-Bytes ToBytes(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
-void AppendReversed(Bytes& out, const Ipv4& ip) {
-    out.insert(out.end(), ip.rbegin(), ip.rend());
-}
-
-Ipv4 FromReversed(const Bytes& data, std::size_t offset) {
-    return {data[offset + 3], data[offset + 2], data[offset + 1], data[offset]};
-}
 
 void SendRaw(net::TcpStream& client, const Bytes& bytes) {
     client.SendAll(bytes.data(), bytes.size(), net::Clock::now() + kSendBound);
@@ -37,31 +22,35 @@ std::string FormatMac(const std::array<uint8_t, 6>& mac) {
     return text;
 }
 
+Ipv4 ServableAddress(const std::string& address) {
+    Ipv4 ip{};
+    if (!ParseIpv4(address, ip)) throw std::runtime_error("not an IPv4 address: " + address);
+    if (!MayServeAt(ip)) throw std::runtime_error("no printer may serve here: " + WhyNotServed(ip));
+    return ip;
+}
+
+PrinterSettings AtAddress(PrinterSettings settings, const Ipv4& ip) {
+    settings.ip = ip;
+    return settings;
+}
+
+void AddNote(LogEntry& entry, const std::string& text) {
+    entry.note += (entry.note.empty() ? "" : "; ") + text;
+}
+
 }  // namespace
 
-std::string FormatIpv4(const Ipv4& ip) {
-    return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." +
-           std::to_string(ip[3]);
-}
-
-bool ParseIpv4(const std::string& text, Ipv4& ip) {
-    in_addr parsed{};
-    if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
-    std::memcpy(ip.data(), &parsed, ip.size());
-    return true;
-}
-
 SimPrinter::SimPrinter(const std::string& address, uint16_t port, CommandTable commands,
-                       PrinterSettings settings)
-    : address_(address),
+                       PrinterSettings settings, CommandSink sink)
+    : bindIp_(ServableAddress(address)),
       port_(port),
       commands_(std::move(commands)),
-      settings_(std::move(settings)) {
-    if (!ParseIpv4(address, bindIp_) || bindIp_[0] != 127)
-        throw std::runtime_error("simulated printers live on 127.0.0.0/8 only, not " + address);
-    settings_.ip = bindIp_;
+      sink_(std::move(sink)),
+      address_(FormatIpv4(bindIp_)),
+      state_(AtAddress(std::move(settings), bindIp_)) {
     if (!OpenListener())
         throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port));
+    port_ = listener_.Port();  // the free port picked for port 0
     server_ = std::thread([this] { Serve(); });
 }
 
@@ -75,28 +64,35 @@ SimPrinter::~SimPrinter() {
     CloseListener();
 }
 
+std::string SimPrinter::Address() const {
+    std::lock_guard guard(lock_);
+    return address_;
+}
+
 std::u16string SimPrinter::PortAddress() const {
-    std::string text = "NET," + address_ + "," + std::to_string(port_);
+    std::string text = "NET," + Address() + "," + std::to_string(port_);
     return std::u16string(text.begin(), text.end());
 }
 
 PrinterSettings SimPrinter::Settings() const {
     std::lock_guard guard(lock_);
-    return settings_;
+    return state_.Settings();
 }
 
 void SimPrinter::Update(const std::function<void(PrinterSettings&)>& change) {
     {
         std::lock_guard guard(lock_);
-        change(settings_);
+        state_.Update(change);
     }
     changed_.notify_all();
 }
 
 void SimPrinter::SetFault(Fault fault, std::chrono::milliseconds delay) {
     std::unique_lock guard(lock_);
-    settings_.fault = fault;
-    settings_.faultDelay = delay;
+    state_.Update([&](PrinterSettings& s) {
+        s.fault = fault;
+        s.faultDelay = delay;
+    });
     changed_.notify_all();
     // Refusing takes effect before this returns, so that a test's next connect is refused.
     changed_.wait_for(guard, std::chrono::seconds(5),
@@ -112,9 +108,15 @@ std::vector<Message> SimPrinter::Received() const {
     return received_;
 }
 
+std::vector<LogEntry> SimPrinter::CommandLog() const {
+    std::lock_guard guard(lock_);
+    return log_;
+}
+
 void SimPrinter::ClearReceived() {
     std::lock_guard guard(lock_);
     received_.clear();
+    log_.clear();
 }
 
 bool SimPrinter::WaitForReceived(std::size_t count, std::chrono::milliseconds timeout) const {
@@ -122,22 +124,55 @@ bool SimPrinter::WaitForReceived(std::size_t count, std::chrono::milliseconds ti
     return changed_.wait_for(guard, timeout, [&] { return received_.size() >= count; });
 }
 
+bool SimPrinter::WaitForCommands(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, timeout, [&] { return log_.size() >= count; });
+}
+
 std::string SimPrinter::DiscoveryReply() const {
     std::lock_guard guard(lock_);
-    const PrinterSettings& s = settings_;
-    return FormatIpv4(s.ip) + "\r\n" + s.statusWord + "\r\n" + "9100\r\n" + s.serial + "\r\n" +
+    const PrinterSettings& s = state_.Settings();
+    return address_ + "\r\n" + s.statusWord + "\r\n" + "9100\r\n" + s.serial + "\r\n" +
            FormatMac(s.mac) + "\r\n" + s.model + "\r\n" + s.firmware;
 }
 
+// On the port the printer took when it was made; other threads read port_ unlocked.
+net::TcpListener SimPrinter::Listen(const Ipv4& ip) {
+    return net::TcpListener::Listen({ip, port_});
+}
+
 bool SimPrinter::OpenListener() {
-    listener_ = net::TcpListener::Listen({bindIp_, port_});
-    if (!listener_.IsOpen()) return false;
-    port_ = listener_.Port();
-    return true;
+    listener_ = Listen(bindIp_);
+    return listener_.IsOpen();
 }
 
 void SimPrinter::CloseListener() {
     listener_.Close();
+}
+
+// Takes up a new address, listening there before it lets the old one go; a printer that may
+// not or cannot serve there stays where it is. Notes either in the entry.
+bool SimPrinter::MoveTo(const Ipv4& target, LogEntry& entry) {
+    if (target == bindIp_) return false;
+    const std::string to = FormatIpv4(target);
+    if (!MayServeAt(target)) {
+        AddNote(entry, "did not move: " + WhyNotServed(target));
+        return false;
+    }
+    net::TcpListener moved = Listen(target);
+    if (!moved.IsOpen()) {
+        AddNote(entry, "did not move: cannot listen on " + to + ":" + std::to_string(port_));
+        return false;
+    }
+    // While refusing connections the printer has no listener: it opens at the new address later.
+    if (listener_.IsOpen()) listener_ = std::move(moved);
+    bindIp_ = target;
+    {
+        std::lock_guard guard(lock_);
+        address_ = to;
+    }
+    AddNote(entry, "moved to " + to);
+    return true;
 }
 
 void SimPrinter::Serve() {
@@ -168,32 +203,59 @@ void SimPrinter::Serve() {
 
 void SimPrinter::ServeClient(net::TcpStream& client) {
     Bytes input;
-    bool expectBlock = false;
-    while (!stop_) {
+    LogEntry garbage;  // a run of bytes that make no command: one entry when the run ends
+    auto endGarbage = [&] {
+        if (garbage.raw.empty()) return;
+        Log(std::move(garbage));
+        garbage = {};
+    };
+    bool open = true;
+    while (open && !stop_) {
         uint8_t chunk[1024];
         std::size_t got = 0;
         const auto received =
             client.ReceiveSome(chunk, sizeof chunk, net::Clock::now() + kPoll, got);
         if (received == net::IoResult::kTimeout) continue;
-        if (received != net::IoResult::kDone) return;
+        if (received != net::IoResult::kDone) break;
         input.insert(input.end(), chunk, chunk + got);
-        for (;;) {
-            ParseResult parsed = ParseNext(input, commands_, expectBlock);
+        while (open) {
+            ParseResult parsed = ParseNext(input, commands_);
             if (parsed.outcome == ParseResult::Outcome::kNeedMore) break;
-            if (parsed.outcome == ParseResult::Outcome::kSkipByte) {
-                Record(std::move(parsed.message));
+            LogEntry entry;
+            Reaction reaction;
+            {
+                std::lock_guard guard(lock_);
+                reaction = state_.Take(parsed.message, entry);
+                entry.address = address_;
+            }
+            Record(std::move(parsed.message));
+            if (entry.outcome == Outcome::kUnknown) {
+                if (garbage.raw.empty())
+                    garbage = std::move(entry);
+                else
+                    garbage.raw.insert(garbage.raw.end(), entry.raw.begin(), entry.raw.end());
                 continue;
             }
-            expectBlock = false;
-            Bytes answer = Respond(parsed.message, expectBlock);
-            Record(std::move(parsed.message));
-            if (answer.empty()) continue;
-            PrinterSettings now = Settings();
-            bool keepOpen = true;
-            Answer(client, std::move(answer), now.fault, now.faultDelay, keepOpen);
-            if (!keepOpen) return;
+            endGarbage();
+            const bool moved = reaction.moveTo && MoveTo(*reaction.moveTo, entry);
+            Log(std::move(entry));
+            // A printer that restarts or takes up another address drops the link.
+            if (reaction.restart || moved) {
+                open = false;
+            } else if (!reaction.answer.empty()) {
+                PrinterSettings now = Settings();
+                Answer(client, std::move(reaction.answer), now.fault, now.faultDelay, open);
+            }
         }
     }
+    endGarbage();
+    if (input.empty()) return;
+    LogEntry left;
+    left.address = Address();
+    left.command = "unknown";
+    left.raw = std::move(input);
+    left.note = "left over when the link closed";
+    Log(std::move(left));
 }
 
 void SimPrinter::Answer(net::TcpStream& client, Bytes answer, Fault fault,
@@ -234,71 +296,6 @@ void SimPrinter::Answer(net::TcpStream& client, Bytes answer, Fault fault,
     SendRaw(client, answer);
 }
 
-Bytes SimPrinter::Respond(const Message& message, bool& expectBlock) {
-    std::lock_guard guard(lock_);
-    PrinterSettings& s = settings_;
-    switch (message.kind) {
-        case Message::Kind::kStatus:
-            if (message.value < 1 || message.value > 4) return {};
-            if (s.silentQueries & (1u << (message.value - 1))) return {};
-            return {s.status[message.value - 1]};
-        case Message::Kind::kCommand:
-            if (message.name == kGetName) {
-                Bytes name = ToBytes("_" + s.model);
-                name.push_back(0);
-                return name;
-            }
-            if (message.name == kGetEthernet) {
-                Bytes para{0x45, 0x54, 0x48, 0x00};  // bytes 0..7 are no business of the tool
-                AppendReversed(para, s.ip);
-                AppendReversed(para, s.mask);
-                AppendReversed(para, s.gateway);
-                para.insert(para.end(), s.mac.begin(), s.mac.end());
-                para.push_back(s.dhcp ? 2 : 1);
-                return para;
-            }
-            expectBlock = message.name == kSetEthernet;
-            return {};
-        case Message::Kind::kEthernetBlock:
-            s.dhcp = message.data[12] == 2;
-            if (!s.dhcp) {
-                s.ip = FromReversed(message.data, 0);
-                s.mask = FromReversed(message.data, 4);
-                s.gateway = FromReversed(message.data, 8);
-            }
-            return {};
-        case Message::Kind::kGetKey: {
-            Bytes value;
-            if (message.id == 100) value = {static_cast<uint8_t>(s.dhcp ? 1 : 0)};
-            if (message.id == 101) value.assign(s.ip.begin(), s.ip.end());
-            if (message.id == 102) value.assign(s.mask.begin(), s.mask.end());
-            if (message.id == 103) value.assign(s.gateway.begin(), s.gateway.end());
-            if (message.id == 113) value.assign(s.mac.begin(), s.mac.end());
-            if (value.size() > message.value) value.resize(message.value);
-            return value;
-        }
-        case Message::Kind::kSetKey: {
-            const Bytes& d = message.data;
-            if (message.id == 100 && d.size() == 1) s.dhcp = d[0] == 1;
-            Ipv4* target = message.id == 101   ? &s.ip
-                           : message.id == 102 ? &s.mask
-                           : message.id == 103 ? &s.gateway
-                                               : nullptr;
-            if (target && d.size() == 4) std::copy(d.begin(), d.end(), target->begin());
-            return {};
-        }
-        case Message::Kind::kGetVal: {
-            auto found = s.values.find(message.name);
-            return found != s.values.end() ? ToBytes(found->second) : Bytes{};
-        }
-        case Message::Kind::kSetVal:
-            s.values[message.name] = message.text;
-            return {};
-        default:
-            return {};
-    }
-}
-
 void SimPrinter::Record(Message message) {
     {
         std::lock_guard guard(lock_);
@@ -309,6 +306,15 @@ void SimPrinter::Record(Message message) {
                                         message.raw.end());
         else
             received_.push_back(std::move(message));
+    }
+    changed_.notify_all();
+}
+
+void SimPrinter::Log(LogEntry entry) {
+    if (sink_) sink_(entry);
+    {
+        std::lock_guard guard(lock_);
+        log_.push_back(std::move(entry));
     }
     changed_.notify_all();
 }

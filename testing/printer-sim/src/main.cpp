@@ -1,36 +1,83 @@
-// printer-sim: simulated printers on consecutive loopback addresses, until stopped.
-//
-//   printer-sim [--count N] [--first 127.0.0.10] [--port 9100] [--files DIR]
-//               [--config FILE] [--no-discovery] [--KEY VALUE ...]
-//
-// --KEY VALUE sets one setting for every printer (keys of ApplySetting, e.g. --model QN30L,
-// --mode wifi, --status 0,0,0,0x12, --fault late:800). The config file then sets printers one
-// by one: each line "INDEX key=value key=value ...", '#' starts a comment line.
-#include <signal.h>
-#include <unistd.h>
-
+// printer-sim: simulated printers on consecutive addresses, until stopped (see kUsage).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 
+#include "StopRequest.h"
 #include "printersim/Options.h"
 #include "printersim/SimFleet.h"
+#include "win/Files.h"
+#include "win/Path.h"
 
 using namespace printersim;
 
 namespace {
 
+const char kUsage[] = R"(usage: printer-sim [OPTION]...
+Simulated printers on consecutive addresses, until SIGINT or SIGTERM (Ctrl+C on Windows).
+
+  --count N           number of printers, 0 to 250 (default 1)
+  --first ADDRESS     address of the first printer (default 127.0.0.10); the others follow.
+                      A loopback address, or one of 198.18.0.0/24 inside a network
+                      namespace that a test made; no other
+  --port N            command port of every printer (default 9100); 0 picks free ports
+  --files DIR         folder of the command lists (default: files next to the program)
+  --config FILE       settings per printer: lines "INDEX key=value ...", '#' starts a comment
+  --log FILE          one line per command a printer takes, appended to FILE; "-" for
+                      standard output
+  --no-discovery      do not answer discovery requests
+  --listen-broadcast  hear discovery requests on 0.0.0.0:3289, broadcasts included (only
+                      inside a network namespace that a test made)
+  --KEY VALUE         a setting for every printer: model, firmware, serial, mac, mask,
+                      gateway, dhcp (on|off), mode (ethernet|wifi), word, status (four bytes),
+                      fault (none|refuse|silent|late|split|extra|garbage|short|drop[:ms]),
+                      value.NAME (a getval parameter)
+  --help              print this text and exit
+
+A printer whose address is rewritten serves at the new address when it may serve there;
+otherwise it stays where it was, and its log line says so. Replies go only to senders on
+loopback, or on 198.18.0.0/24 inside a test's network namespace.
+)";
+
 struct ProgramOptions {
     FleetOptions fleet;
     std::filesystem::path files;
     std::filesystem::path config;
+    std::string log;
     PrinterSettings common;
+};
+
+// The command log of every printer, one line per entry, flushed at once.
+class LogWriter {
+  public:
+    explicit LogWriter(const std::string& target) {
+        if (target == "-") return;
+        file_.open(target, std::ios::app);
+        out_ = &file_;
+    }
+    bool Good() const { return out_->good(); }
+    void Write(const LogEntry& entry) {
+        std::lock_guard guard(lock_);
+        *out_ << entry.Line() << std::endl;
+    }
+
+  private:
+    std::mutex lock_;
+    std::ofstream file_;
+    std::ostream* out_ = &std::cout;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
     std::cerr << "printer-sim: " << message << "\n";
     std::exit(2);
+}
+
+std::filesystem::path ProgramFolder() {
+    std::filesystem::path folder;
+    if (win::ToNativePath(win::ExecutableFolder(), folder) != 0) Fail("cannot find my own folder");
+    return folder;
 }
 
 unsigned ParseCount(const std::string& text, unsigned limit, const char* what) {
@@ -48,15 +95,23 @@ unsigned ParseCount(const std::string& text, unsigned limit, const char* what) {
 ProgramOptions ParseArguments(int argc, char** argv) {
     ProgramOptions options;
     options.fleet.discovery = true;
-    options.files = std::filesystem::canonical("/proc/self/exe").parent_path() / "files";
+    options.files = ProgramFolder() / "files";
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--help") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
         if (option == "--no-discovery") {
             options.fleet.discovery = false;
             continue;
         }
+        if (option == "--listen-broadcast") {
+            options.fleet.listenBroadcast = true;
+            continue;
+        }
         if (!option.starts_with("--") || i + 1 >= argc)
-            Fail("expected --OPTION VALUE at " + option);
+            Fail("expected --OPTION VALUE at " + option + " (see --help)");
         std::string value = argv[++i];
         std::string key = option.substr(2);
         std::string error;
@@ -70,6 +125,8 @@ ProgramOptions ParseArguments(int argc, char** argv) {
             options.files = value;
         else if (key == "config")
             options.config = value;
+        else if (key == "log")
+            options.log = value;
         else if (!ApplySetting(options.common, key, value, error))
             Fail(error);
     }
@@ -118,20 +175,20 @@ int main(int argc, char** argv) {
     std::vector<std::string> problems;
     CommandTable commands = LoadCommandTable(options.files, &problems);
     for (const auto& problem : problems) std::cerr << "printer-sim: " << problem << "\n";
+    std::unique_ptr<LogWriter> log;
+    if (!options.log.empty()) {
+        log = std::make_unique<LogWriter>(options.log);
+        if (!log->Good()) Fail("cannot write " + options.log);
+        options.fleet.onCommand = [&log](const LogEntry& entry) { log->Write(entry); };
+    }
 
-    // Stop on SIGINT or SIGTERM, taken synchronously by this thread alone.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    StopRequest stop;
     try {
         SimFleet fleet(options.fleet, commands);
         std::cout << "printer-sim: " << fleet.Size() << " printers from " << options.fleet.first
                   << ", port " << (fleet.Size() ? fleet[0].Port() : options.fleet.port)
                   << (options.fleet.discovery ? ", answering discovery" : "") << std::endl;
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        stop.Wait();
     } catch (const std::exception& error) {
         Fail(error.what());
     }

@@ -35,6 +35,10 @@ bool RunsOnWindows() {
     return false;
 }
 
+std::string NullFilePort() {
+    return "FILE,/dev/null";
+}
+
 bool MakeFifo(const std::filesystem::path& path) {
     return ::mkfifo(path.c_str(), 0600) == 0;
 }

@@ -53,6 +53,10 @@ bool RunsOnWindows() {
     return true;
 }
 
+std::string NullFilePort() {
+    return "FILE,NUL";
+}
+
 bool MakeFifo(const std::filesystem::path&) {
     return false;
 }

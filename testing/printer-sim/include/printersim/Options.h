@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "printersim/SimPrinter.h"
+#include "printersim/Settings.h"
 
 namespace printersim {
 

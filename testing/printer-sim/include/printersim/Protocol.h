@@ -49,15 +49,15 @@ CommandTable LoadCommandTable(const std::filesystem::path& folder,
 // One message taken off the stream.
 struct Message {
     enum class Kind {
-        kCommand,        // a byte command: name is its command-list name
-        kStatus,         // name kStatusQuery, value = the query number
-        kEthernetBlock,  // the 13 bytes after "Set_Ethernet_Para", in data
-        kDo,             // name = the action, without quotes
-        kSetVal,         // name = the parameter, without quotes; text = the value, as sent
-        kGetVal,         // name = the parameter, without quotes
-        kSetKey,         // group, id, data
-        kGetKey,         // group, id, value = the byte count asked for
-        kUnknown,        // bytes that make no message, in raw
+        kCommand,  // a byte command: name is its command-list name; for "Set_Ethernet_Para"
+                   // data holds the 13-byte block that follows it
+        kStatus,   // name kStatusQuery, value = the query number
+        kDo,       // name = the action, without quotes
+        kSetVal,   // name = the parameter, without quotes; text = the value, as sent
+        kGetVal,   // name = the parameter, without quotes
+        kSetKey,   // group, id, data
+        kGetKey,   // group, id, value = the byte count asked for
+        kUnknown,  // bytes that make no message, in raw
     };
     Kind kind = Kind::kUnknown;
     std::string name;
@@ -80,8 +80,7 @@ inline constexpr std::size_t kMaxTextCommand = 512;
 
 // Splits the next message off the front of `input` (and erases the bytes it used), or says
 // that more bytes must come first, or skips one byte that can begin no message.
-// `expectBlock`: the previous message was "Set_Ethernet_Para", so the next 13 bytes are its
-// parameter block.
-ParseResult ParseNext(Bytes& input, const CommandTable& table, bool expectBlock);
+// "Set_Ethernet_Para" is taken together with the 13 bytes that follow it, its block.
+ParseResult ParseNext(Bytes& input, const CommandTable& table);
 
 }  // namespace printersim

@@ -1,92 +1,61 @@
 // One simulated printer: serves its command port on a loopback address, answers from its
-// settings, records what it received, and misbehaves on request.
+// settings, applies what is written to it, logs every command, and misbehaves on request.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/Tcp.h"
+#include "printersim/CommandLog.h"
+#include "printersim/PrinterState.h"
 #include "printersim/Protocol.h"
+#include "printersim/Settings.h"
 
 namespace printersim {
 
-enum class NetMode { kEthernet, kWifi };
-
-enum class Fault {
-    kNone,
-    kRefuse,         // no listener: every connection is refused
-    kSilent,         // takes every command, answers none
-    kLate,           // every answer comes `faultDelay` late
-    kSplit,          // every answer comes one byte per TCP segment, `faultDelay` apart
-    kExtra,          // every answer is followed by bytes nobody asked for
-    kGarbage,        // every answer is replaced by as many '?' bytes (so no end byte either)
-    kShort,          // only the first half of every answer is sent
-    kDropMidAnswer,  // half of the answer is sent, then the link is closed
-};
-
-// Extra bytes that Fault::kExtra appends to every answer.
-inline const Bytes kExtraBytes{0x55, 0xAA, 0x33};
-
-using Ipv4 = std::array<uint8_t, 4>;
-
-struct PrinterSettings {
-    std::string model = "QN518";
-    std::string firmware = "V1.0.0";
-    std::string serial = "SN000001";
-    std::array<uint8_t, 6> mac{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-    Ipv4 ip{};  // the printer's own address, filled in by the simulator
-    Ipv4 mask{255, 255, 255, 0};
-    Ipv4 gateway{127, 0, 0, 1};
-    bool dhcp = false;
-    NetMode mode = NetMode::kEthernet;
-    std::string statusWord = "ready";  // discovery reply: "ready", "warning" or "error"
-    std::array<uint8_t, 4> status{};   // the answers to status queries 1 to 4
-    uint8_t silentQueries = 0;         // bit n - 1 set: status query n goes unanswered
-    // Text parameters read with "getval" and written with "setval", by name without quotes.
-    std::map<std::string, std::string> values{{"wifi_mode", "1"},
-                                              {"wifi_dhcp", "disable"},
-                                              {"wifi_gatew", "127.0.0.1"},
-                                              {"wifi_netmask", "255.255.255.0"}};
-    Fault fault = Fault::kNone;
-    std::chrono::milliseconds faultDelay{300};  // for kLate and kSplit
-};
-
-std::string FormatIpv4(const Ipv4& ip);
-bool ParseIpv4(const std::string& text, Ipv4& ip);  // dotted decimal only
+// Called on the printer's serving thread for every entry of its command log, in order.
+using CommandSink = std::function<void(const LogEntry&)>;
 
 class SimPrinter {
   public:
     // Listens on address:port (port 0 picks a free one). Throws std::runtime_error when the
-    // address is outside 127.0.0.0/8 or cannot be bound.
+    // address may not be served (see MayServeAt) or cannot be bound.
     SimPrinter(const std::string& address, uint16_t port, CommandTable commands,
-               PrinterSettings settings = {});
+               PrinterSettings settings = {}, CommandSink sink = {});
     ~SimPrinter();
     SimPrinter(const SimPrinter&) = delete;
     SimPrinter& operator=(const SimPrinter&) = delete;
 
-    const std::string& Address() const { return address_; }
+    // Where the printer serves now: it moves when a written address takes effect and may be
+    // served (see MayServeAt); the port stays.
+    std::string Address() const;
     uint16_t Port() const { return port_; }
     // "NET," + address + "," + port: what the tool opens.
     std::u16string PortAddress() const;
 
     PrinterSettings Settings() const;
+    // Changes the settings; the change also holds after a restart of the printer.
     void Update(const std::function<void(PrinterSettings&)>& change);
     void SetFault(Fault fault, std::chrono::milliseconds delay = std::chrono::milliseconds(300));
     void SetStatus(std::array<uint8_t, 4> status);
 
+    // The messages as parsed off the stream (a run of bytes that make none is one kUnknown).
     std::vector<Message> Received() const;
-    void ClearReceived();
+    // What the printer made of them: one entry per command, in arrival order. Bytes left over
+    // when a link closes (a command cut short) end in one "unknown" entry noting it.
+    std::vector<LogEntry> CommandLog() const;
+    void ClearReceived();  // clears the messages and the command log
     // Waits until at least `count` messages have arrived; false when the time-out passes.
     bool WaitForReceived(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Waits until the command log holds at least `count` entries; false when the time-out passes.
+    bool WaitForCommands(std::size_t count, std::chrono::milliseconds timeout) const;
     int Connections() const { return connections_.load(); }
 
     // The datagram this printer sends in answer to a discovery request.
@@ -97,20 +66,24 @@ class SimPrinter {
     void ServeClient(net::TcpStream& client);
     void Answer(net::TcpStream& client, Bytes answer, Fault fault, std::chrono::milliseconds delay,
                 bool& keepOpen);
-    Bytes Respond(const Message& message, bool& expectBlock);
+    bool MoveTo(const Ipv4& target, LogEntry& entry);
     void Record(Message message);
+    void Log(LogEntry entry);
+    net::TcpListener Listen(const Ipv4& ip);
     bool OpenListener();
     void CloseListener();
 
-    std::string address_;
-    Ipv4 bindIp_{};
+    Ipv4 bindIp_{};  // the serving thread's: where the listener is
     uint16_t port_ = 0;
     CommandTable commands_;
+    CommandSink sink_;
 
     mutable std::mutex lock_;
     mutable std::condition_variable changed_;  // settings, received messages, stop
-    PrinterSettings settings_;
+    std::string address_;                      // bindIp_ as text, for other threads
+    PrinterState state_;
     std::vector<Message> received_;
+    std::vector<LogEntry> log_;
 
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};

@@ -27,6 +27,10 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
 // Whether this is the Windows build, for the results that the system itself gives there.
 bool RunsOnWindows();
 
+// The port descriptor of the system's null device, which opens everywhere and takes every byte:
+// "FILE,/dev/null" on POSIX systems, "FILE,NUL" on Windows.
+std::string NullFilePort();
+
 // Makes a FIFO; false on a system without FIFOs in its file system (Windows), where tests skip.
 bool MakeFifo(const std::filesystem::path& path);
 
