@@ -4,7 +4,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -699,6 +698,13 @@ class RadioGroupPeer : public GroupBoxPeer {
     void ShowBounds() override {
         GroupBoxPeer::ShowBounds();
         Arrange();
+    }
+    // The focus goes to the selected item's button (the first one when none is selected).
+    void ShowFocus() override {
+        if (buttons_.empty()) return;
+        const auto index = static_cast<size_t>(std::max(group_.ItemIndex(), 0));
+        HWND button = buttons_[std::min(index, buttons_.size() - 1)];
+        if (GetFocus() != button) SetFocus(button);
     }
     void ShowLook() override {
         GroupBoxPeer::ShowLook();
