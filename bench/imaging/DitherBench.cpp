@@ -1,5 +1,6 @@
 // Dithering and packing a 1680 x 2400 24-bit image: the library's streaming form against the
-// plain per-pixel form, in the same run.
+// plain per-pixel form, in the same run, and the grey values alone: the streaming form less
+// them is the diffusion with its packing.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -37,6 +38,27 @@ void BM_DitherStreaming(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_DitherStreaming)->Unit(benchmark::kMillisecond);
+
+// The same on the vector unit that every processor of its kind has (SSE2 on x86).
+void BM_DitherStreamingBaseline(benchmark::State& state) {
+    larkwire::CpclUseBaselineVectors(true);
+    BM_DitherStreaming(state);
+    larkwire::CpclUseBaselineVectors(false);
+}
+BENCHMARK(BM_DitherStreamingBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_GreyValues(benchmark::State& state) {
+    const auto& photo = Photo();
+    std::vector<int16_t> grey(kWidth);
+    for (auto _ : state) {
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            larkwire::CpclGreyOfRgb(photo.row(y), kWidth, grey.data());
+            benchmark::DoNotOptimize(grey.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_GreyValues)->Unit(benchmark::kMillisecond);
 
 void BM_DitherPlainPerPixel(benchmark::State& state) {
     const auto& photo = Photo();

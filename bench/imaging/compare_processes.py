@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Times the image path against Pillow, netpbm and ImageMagick on one 1680 x 2400 24-bit PNG.
 
-- The conversion alone: our dithering of the decoded pixels (the benchmark imaging_dither_bench)
-  against Pillow's convert('1') of the same pixels, decoded beforehand; best of the runs.
+- The conversion alone: our dithering of the decoded pixels (the benchmark imaging_dither_bench),
+  and its grey values alone, against Pillow's convert('1') of the same pixels, decoded
+  beforehand; best of the runs.
 - Whole processes: ours (one CPCL_AddImageA to "FILE,/dev/null") against the three tools on the
   same file in the same run: the runs are interleaved, wall time is the median of the runs, peak
   memory the largest resident size that /usr/bin/time reports.
 - Height: ours on the same picture 10 times as tall (1680 x 24000), whose peak shows what the
   image path holds per row.
-Prints tables and whether the targets hold (at most 0.8 times Pillow's wall time, a lower peak
-than Pillow's, and an image path that needs at most twice the decoded image above the
-process's own baseline, measured on a 1 x 1 picture); only a failing process fails the script,
-since timings on a loaded machine prove nothing.
+Prints tables and whether the targets hold (the conversion at most half of Pillow's, the whole
+process at most 0.4 times Pillow's wall time, a lower peak than Pillow's, and an image path that
+needs at most twice the decoded image above the process's own baseline, measured on a 1 x 1
+picture); only a failing process fails the script, since timings on a loaded machine prove
+nothing.
 """
 import argparse
 import json
@@ -62,13 +64,16 @@ def run_once(command, scratch):
 
 
 def conversion_alone(bin_dir, image, runs):
-    """Milliseconds for one conversion of the decoded pixels: ours and Pillow's."""
+    """Milliseconds for one conversion of the decoded pixels: ours, our grey values, Pillow's."""
     bench = os.path.join(bin_dir, "imaging_dither_bench")
-    done = subprocess.run([bench, "--benchmark_filter=BM_DitherStreaming",
+    done = subprocess.run([bench, "--benchmark_filter=BM_DitherStreaming|BM_GreyValues",
                            "--benchmark_format=json", "--benchmark_repetitions=%d" % runs],
                           check=True, stdout=subprocess.PIPE, text=True)
-    ours = min(b["real_time"] for b in json.loads(done.stdout)["benchmarks"]
-               if b.get("run_type") == "iteration")
+    results = json.loads(done.stdout)["benchmarks"]
+
+    def best(name):
+        return min(b["real_time"] for b in results
+                   if b["run_name"] == name and b.get("run_type") == "iteration")
     pillow = ("from PIL import Image; import sys, time\n"
               "im = Image.open(sys.argv[1]); im.load(); best = 1e9\n"
               "for _ in range(int(sys.argv[2])):\n"
@@ -76,7 +81,7 @@ def conversion_alone(bin_dir, image, runs):
               "print(best * 1000)")
     done = subprocess.run([PYTHON_WITH_PIL, "-c", pillow, image, str(runs)], check=True,
                           stdout=subprocess.PIPE, text=True)
-    return ours, float(done.stdout)
+    return best("BM_DitherStreaming"), best("BM_GreyValues"), float(done.stdout)
 
 
 def main():
@@ -93,10 +98,13 @@ def main():
         subprocess.run([make_photo, tiny, "1", "1"], check=True)
         tall = os.path.join(scratch, "tall.png")
         subprocess.run([make_photo, tall, str(WIDTH), str(10 * HEIGHT)], check=True)
+        conversion = None
         if available(PYTHON_WITH_PIL):
-            ours_ms, pillow_ms = conversion_alone(args.bin, image, args.runs)
-            print(f"conversion alone, decoded pixels: ours {ours_ms:.1f} ms, "
-                  f"Pillow convert('1') {pillow_ms:.1f} ms ({ours_ms / pillow_ms:.2f}x)")
+            ours_ms, grey_ms, pillow_ms = conversion_alone(args.bin, image, args.runs)
+            conversion = ours_ms / pillow_ms
+            print(f"conversion alone, decoded pixels: ours {ours_ms:.1f} ms (grey values "
+                  f"{grey_ms:.1f} ms, diffusion and packing {ours_ms - grey_ms:.1f} ms), "
+                  f"Pillow convert('1') {pillow_ms:.1f} ms ({conversion:.2f}x)")
         _, baseline_kib = run_once([os.path.join(args.bin, "imaging_add_image"), tiny], scratch)
         out = os.path.join(scratch, "out")
         commands = [("ours", [os.path.join(args.bin, "imaging_add_image"), image])]
@@ -131,10 +139,12 @@ def main():
           f"{(tall_kib - baseline_kib) / 1024:.1f} MiB above the baseline (the picture: "
           f"{10 * DECODED_MIB:.0f} MiB decoded, {WIDTH // 8 * 10 * HEIGHT / 2**20:.1f} MiB "
           f"as rows of one bit a dot)")
+    if conversion is not None:
+        print(f"target conversion <= 0.5 x pillow: {'met' if conversion <= 0.5 else 'MISSED'}")
     if "pillow" in median:
-        fast = median["ours"] <= 0.8 * median["pillow"]
+        fast = median["ours"] <= 0.4 * median["pillow"]
         lean = peaks["ours"] < peaks["pillow"]
-        print(f"target wall <= 0.8 x pillow: {'met' if fast else 'MISSED'}; "
+        print(f"target wall <= 0.4 x pillow: {'met' if fast else 'MISSED'}; "
               f"peak below pillow: {'met' if lean else 'MISSED'}")
     return 0
 

@@ -44,7 +44,8 @@ class CpclRowReducer {
     // Chooses the copy for one bit per pixel and the diffusion for every other depth. Answers
     // 0, or -9 when the diffusion's row buffers cannot be had.
     int start(const imaging::ImageFormat& format);
-    // The next row, top row first, into bytesPerRow bytes.
+    // The next row, top row first, into bytesPerRow bytes. Dithered rows are filled a band at a
+    // time, so out must stay valid until the image's last row has been given.
     void reduce(const uint8_t* pixels, uint8_t* out);
 
   private:
@@ -54,6 +55,14 @@ class CpclRowReducer {
     uint8_t inkOfZero_ = 0;
     std::unique_ptr<CpclDitherer> ditherer_;
 };
+
+// The grey values that the diffusion starts from, for a row of red, green and blue bytes:
+// (R * 0.29891 + G * 0.58661) + B * 0.11448 in double precision, truncated.
+void CpclGreyOfRgb(const uint8_t* pixels, uint32_t width, int16_t* grey);
+
+// The conversion uses the widest vector unit the processor has; for tests, true keeps it to the
+// forms that every processor of its kind has (SSE2 on x86). Not for use while converting.
+void CpclUseBaselineVectors(bool baseline);
 
 // The two reductions applied to a whole bitmap; width and height are the bitmap's own.
 // One bit per pixel: the rows as stored, inverted when entry 1 of the colour table is white.

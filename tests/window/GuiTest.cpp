@@ -172,4 +172,48 @@ TEST_F(WindowOnX, WithoutADisplayOneLineSaysSoAndTheProgramFails) {
     EXPECT_NE(errors.find("display"), std::string::npos) << errors;
 }
 
+// The scan button against simulated printers on 127.0.11.240 and .241: their rows are in the
+// saved view that the close writes.
+TEST_F(WindowOnX, ScanListsThePrinters) {
+    printersim::FleetOptions fleet;
+    fleet.first = "127.0.11.240";
+    fleet.count = 2;
+    fleet.discovery = true;
+    printersim::SimFleet printers(fleet, printersim::LoadCommandTable(BRAMBLEWAY_FILES_DIR));
+    xsession::Program program(*server, BRAMBLEWAY_PROGRAM, {"-EN"},
+                              {{"BRAMBLEWAY_EXE_FOLDER", App("").string()},
+                               {"BRAMBLEWAY_DRIVE_ROOT", (folder.Path() / "drive").string()},
+                               {"BRAMBLEWAY_BROADCAST_ADDR", "127.255.255.255"}},
+                              (folder.Path() / "stderr.txt").string());
+    const std::string window =
+        xsession::WaitForWindow(*server, program.Pid(), "^POS Printer Network Configuration", 30s);
+    ASSERT_FALSE(window.empty()) << TempFolder::Read(folder.Path() / "stderr.txt");
+    xsession::Click(*server, window, 638 + 90, 439 + 15);  // btnSet
+    // Each printer's last query is status query 3; its row follows once the link is closed.
+    const auto queried = [&](std::size_t i) {
+        for (int wait = 0; wait < 600; ++wait) {
+            for (const auto& entry : printers[i].CommandLog()) {
+                if (entry.command == "Get_Printer_Status_Anytime" && entry.Field("query") == "3")
+                    return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(queried(0));
+    ASSERT_TRUE(queried(1));
+    std::this_thread::sleep_for(1500ms);  // the scan's closing wait and the rows' hand-over
+    xsession::Click(*server, window, 638 + 90, 545 + 15);  // Button5: close
+    const std::string question = xsession::WaitForWindow(*server, program.Pid(), "^Warning$", 20s);
+    ASSERT_FALSE(question.empty());
+    xsession::Keys(*server, question, "shift+Tab space");
+    ASSERT_TRUE(program.WaitForExit(30s).has_value());
+    const std::string view = TempFolder::Read(App("files/PrinterView.txt"));
+    EXPECT_NE(
+        view.find("QN518,QN518,127.0.11.240,00:11:22:33:44:55,255.255.255.0,127.0.0.1,9100,OFF"),
+        std::string::npos)
+        << view;
+    EXPECT_NE(view.find(",127.0.11.241,"), std::string::npos) << view;
+}
+
 }  // namespace

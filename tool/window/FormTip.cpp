@@ -1,5 +1,10 @@
 #include "FormTip.h"
 
+#include "mdlFunction.h"
+#include "mdlGlobal.h"
+#include "vcl/SysUtils.h"
+#include "win/Files.h"
+
 namespace {
 
 using namespace vcl;
@@ -62,18 +67,40 @@ void TfrmTip::WireHandlers() {
     Timer1->OnTimer = [this](TComponent* sender) { Timer1Timer(sender); };
 }
 
-// The monitoring part of the window fills these in.
+void TfrmTip::SetTipText(const String& text) {
+    Label1->SetCaption(text);
+}
 
-void TfrmTip::SetTipText(const String&) {}
+void TfrmTip::InitLanguage() {
+    SetCaption(ReadIniText(LangFileName, LangID, u"FormTip_Caption"));
+}
 
-void TfrmTip::InitLanguage() {}
+void TfrmTip::FormShow(TComponent*) {
+    try {
+        Icon.LoadFromFile(AppPath + u"icons" + win::PathDelim + u"icon_net.ico");
+        IconChanged();
+    } catch (const Exception&) {
+        // Without its icon the notice still shows, and still hides itself.
+    }
+    InitLanguage();
+    Label1->SetCaption(FMessage);
+    Timer1->SetEnabled(true);
+}
 
-void TfrmTip::FormShow(TComponent*) {}
+void TfrmTip::FormMouseMove(TComponent*, TShiftState, int, int) {
+    Timer1->SetEnabled(false);
+}
 
-void TfrmTip::FormMouseMove(TComponent*, TShiftState, int, int) {}
+void TfrmTip::FormMouseLeave(TComponent*) {
+    Timer1->SetEnabled(false);  // the 3000 ms count anew
+    Timer1->SetEnabled(true);
+}
 
-void TfrmTip::FormMouseLeave(TComponent*) {}
+void TfrmTip::Timer1Timer(TComponent*) {
+    Timer1->SetEnabled(false);
+    Hide();
+}
 
-void TfrmTip::Timer1Timer(TComponent*) {}
-
-void TfrmTip::Panel1Click(TComponent*) {}
+void TfrmTip::Panel1Click(TComponent*) {
+    // The window a click would bring up does not exist in this tool: a click does nothing.
+}
