@@ -22,7 +22,7 @@ TEST_F(MainWindow, CreationSetsTheWindowUpWithoutShowingIt) {
     EXPECT_EQ(LangID, u"1033");
     EXPECT_EQ(LangFileName, u"BramblewayLanguage.ini");
     EXPECT_EQ(PrinterTypeListFile, u"PrinterTypeList_Net.ini");
-    EXPECT_EQ(PrinterViewPath, root.Text("app/files/PrinterView.txt"));
+    EXPECT_EQ(PrinterViewPath, root.Text() + Delimited(u"app/files/PrinterView.txt"));
     EXPECT_EQ(MsgTitleError, u"Error");
     EXPECT_EQ(MoniIdle, -1);
     EXPECT_EQ(NetMode, 0);
