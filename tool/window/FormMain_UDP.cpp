@@ -1,6 +1,7 @@
 #include "FormMain_UDP.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 #include "StatusDecoder.h"
@@ -34,11 +35,11 @@ constexpr int kShownHeight = 700;
 
 // Column captions of the form description and their widths; InitLanguage sets the captions of
 // all but "PN".
-struct ColumnSpec {
+struct ColumnLayout {
     const char16_t* caption;
     int width;
 };
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnLayout kColumns[] = {
     {u"", 80}, {u"PN", 0}, {u"", 100}, {u"", 120}, {u"", 100}, {u"", 100},
     {u"", 50}, {u"", 50},  {u"", 50},  {u"", 70},  {u"", 50},
 };
@@ -52,6 +53,12 @@ constexpr struct {
     {4, u"FormMain_grdSubnet"}, {5, u"FormMain_grdNetGate"}, {6, u"FormMain_grdPort"},
     {7, u"FormMain_grdDHCP"},   {8, u"FormMain_grdStatus"},
 };
+
+// Tab order among siblings: the controls in the order given.
+void SetTabOrders(std::initializer_list<TControl*> controls) {
+    int order = 0;
+    for (TControl* control : controls) control->SetTabOrder(order++);
+}
 
 String LangText(const char16_t* key) {
     return ReadIniText(LangFileName, LangID, key);
@@ -133,17 +140,15 @@ void TfrmMain_UDP::CreateControls() {
     CreateTimers();
 
     // Tab order of the window; GroupBox1 and GroupBox2 keep their own children's order.
-    TControl* const tabOrder[] = {lvPortList, GroupBox1, GroupBox2, CheckBox2,  Button2,
-                                  Button3,    btnSet,    Button4,   Button8,    Button5,
-                                  CheckBox3,  pnlB,      NetRadio,  RadioGroup1};
-    for (int i = 0; i < static_cast<int>(std::size(tabOrder)); ++i) tabOrder[i]->SetTabOrder(i);
+    SetTabOrders({lvPortList, GroupBox1, GroupBox2, CheckBox2, Button2, Button3, btnSet, Button4,
+                  Button8, Button5, CheckBox3, pnlB, NetRadio, RadioGroup1});
 }
 
 void TfrmMain_UDP::CreateListColumns() {
-    for (const ColumnSpec& spec : kColumns) {
+    for (const ColumnLayout& layout : kColumns) {
         TListColumn* column = lvPortList->AddColumn();
-        column->SetCaption(spec.caption);
-        column->SetWidth(spec.width);
+        column->SetCaption(layout.caption);
+        column->SetWidth(layout.width);
     }
 }
 
@@ -159,8 +164,7 @@ void TfrmMain_UDP::CreateInfoGroup() {
     Edit6 = Make<TEdit>(this, u"Edit6", GroupBox1, 126, 97, 111, 21);
     CheckBox1 = Make<TCheckBox>(this, u"CheckBox1", GroupBox1, 256, 48, 97, 17);
     Button1 = Make<TButton>(this, u"Button1", GroupBox1, 256, 88, 111, 30);
-    TControl* const tabOrder[] = {Edit3, Edit4, Edit5, Edit6, CheckBox1, Button1};
-    for (int i = 0; i < static_cast<int>(std::size(tabOrder)); ++i) tabOrder[i]->SetTabOrder(i);
+    SetTabOrders({Edit3, Edit4, Edit5, Edit6, CheckBox1, Button1});
 }
 
 void TfrmMain_UDP::CreateMonitorGroup() {
