@@ -1,24 +1,32 @@
 // The program on the Qt backend without any display: one clear line, a non-zero exit, no crash.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testsupport/System.h"
 
 namespace {
 
 TEST(NoDisplayTest, TheProgramSaysSoAndEnds) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // CTest runs this case as a process of its own, so the program inherits the change alone.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(BRAMBLEWAY_PROGRAM), QStringList());
-    ASSERT_TRUE(program.waitForFinished(60000));
-    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by a signal";
-    EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_EQ(program.readAllStandardError().toStdString(),
+        testsupport::UnsetEnv(name);
+    const std::filesystem::path errors =
+        std::filesystem::path(testing::TempDir()) /
+        ("no-display-" + std::to_string(testsupport::ProcessId()) + ".txt");
+    // -1 would mean the program was ended by a signal.
+    EXPECT_EQ(testsupport::RunProgram(BRAMBLEWAY_PROGRAM, {}, errors), 1);
+    std::ifstream stream(errors);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    EXPECT_EQ(text.str(),
               "No display: the window needs an X display (set DISPLAY) or "
               "QT_QPA_PLATFORM=offscreen.\n");
+    std::error_code ignored;
+    std::filesystem::remove(errors, ignored);
 }
 
 }  // namespace
